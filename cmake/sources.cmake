@@ -1,0 +1,22 @@
+# The portable class library and the system's units (no OS header in any of them).
+set(FLONKIE_PLATFORM_SOURCES
+  platform/classes.cpp
+  platform/component.cpp
+  platform/controls.cpp
+  platform/dialogs.cpp
+  platform/extctrls.cpp
+  platform/forms.cpp
+  platform/layout.cpp
+  platform/menus.cpp
+  platform/program.cpp
+  platform/properties.cpp
+  platform/rgndata.cpp
+  platform/stdctrls.cpp
+  platform/streaming.cpp
+  platform/sysutils.cpp
+  platform/winapi.cpp)
+set(FLONKIE_UNIT_SOURCES
+  app/Flonk_U.cpp
+  app/Flonkie.cpp
+  components/C_AMate.cpp
+  components/C_MovLab.cpp)

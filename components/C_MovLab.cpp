@@ -1,0 +1,67 @@
+#include "components/C_MovLab.h"
+
+#include "app/authorVC.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/properties.h"
+#include "platform/winapi.h"
+
+namespace {
+std::int32_t Wrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+}  // namespace
+
+TPoint DragTarget(TPoint form, TPoint cursor, TPoint down) {
+  return {Wrap(std::int64_t{form.X} + cursor.X - down.X),
+          Wrap(std::int64_t{form.Y} + cursor.Y - down.Y)};
+}
+
+const ClassInfo& TJotScootle::Class() {
+  static const ClassInfo info{
+      "TJotScootle",
+      &TLabel::Class(),
+      &CreateComponent<TJotScootle>,
+      {{"About",
+        [](TComponent& self, const LayoutValue&, LoadContext&) {
+          static_cast<TJotScootle&>(self).SetAbout(nullptr);
+        },
+        [](const TComponent&) -> std::optional<LayoutValue> { return std::nullopt; },
+        std::nullopt}}};
+  return info;
+}
+
+void TJotScootle::SetAbout(TStrings*) {
+  ShowMessage("Scootle v1.1" + AnsiString(1, '\x1E') + "by " + AuthorName);
+}
+
+void TJotScootle::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X,
+                            std::int32_t Y) {
+  // Off a form there is nothing to drag; the label still reports the press.
+  if (TForm* form = GetParentForm(this)) {
+    FormWidth = form->Width();
+    FormHeight = form->Height();
+    FormHandle = form->Handle();
+    Moving = true;
+    DownX = X;
+    DownY = Y;
+  }
+  TLabel::MouseDown(Button, Shift, X, Y);
+}
+
+void TJotScootle::MouseMove(TShiftState Shift, std::int32_t X, std::int32_t Y) {
+  TForm* form = GetParentForm(this);
+  if (Moving && form) {
+    FormLeft = form->Left();
+    FormTop = form->Top();
+    const TPoint to = DragTarget({FormLeft, FormTop}, {X, Y}, {DownX, DownY});
+    Windows::SetWindowPos(FormHandle, Windows::HWND_TOP, to.X, to.Y, FormWidth, FormHeight,
+                          Windows::SWP_SHOWWINDOW);
+  }
+  TLabel::MouseMove(Shift, X, Y);
+}
+
+void TJotScootle::MouseUp(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) {
+  Moving = false;
+  TLabel::MouseUp(Button, Shift, X, Y);
+}

@@ -1,0 +1,8 @@
+#include "platform/dialogs.h"
+
+#include "platform/forms.h"
+
+void ShowMessage(const AnsiString& text) {
+  WS().MessageBox(WS().ActiveWindow(), text, Application ? Application->Title() : AnsiString(),
+                  MessageIcon::None);
+}

@@ -1,0 +1,171 @@
+#pragma once
+// Forms (native windows built from stored layouts), the application object and the screen.
+#include <exception>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/sysutils.h"
+#include "platform/widgetset.h"
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+enum class TPosition { poDesigned, poDesktopCenter, poScreenCenter };
+enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+
+constexpr int mrNone = 0;
+constexpr int mrCancel = 2;
+
+class TForm : public TControl, private WindowEvents {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+  static const ClassInfo& Class();
+  const ClassInfo& ClassType() const override { return Class(); }
+
+  // The native window, created when first needed.
+  WindowHandle Handle();
+  bool HandleAllocated() const { return handle_ != 0; }
+
+  void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                 std::int32_t height) override;
+  std::int32_t ClientWidth() const;
+  std::int32_t ClientHeight() const;
+  void SetClientWidth(std::int32_t w);
+  void SetClientHeight(std::int32_t h);
+  TPoint ClientToScreen(TPoint p) const override;
+  void Invalidate() override;
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; }
+  std::uint8_t BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(std::uint8_t v) { borderIcons_ = v; }
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle v) { formStyle_ = v; }
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition v) { position_ = v; }
+
+  void SetVisible(bool visible) override;
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  void Close();
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int r) { modalResult_ = r; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnActivate;
+  TCloseQueryEvent OnCloseQuery;
+  TNotifyEvent OnDestroy;
+
+  // Builds the form from its stored layout (named after its class), then runs OnCreate.
+  void InitInstance();
+
+  // Controls on the form, in creation order (later ones lie above earlier ones).
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  void Realign();
+  void Loaded() override;
+
+ protected:
+  void BeforeDestruction() override;
+  void Changed() override;
+  void FontChanged() override;
+  void TextChanged() override;
+
+ private:
+  WindowParams Params() const;
+  TRect Insets() const;
+  TControl* ControlAt(std::int32_t x, std::int32_t y) const;
+  TControl* MouseTarget(std::int32_t x, std::int32_t y) const;
+  bool CloseQuery();
+  bool TryClose();  // false when OnCloseQuery said no
+  void PopupAt(TControl* target, std::int32_t x, std::int32_t y);
+
+  void WsPaint(Canvas& canvas) override;
+  void WsMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) override;
+  void WsMouseMove(TShiftState shift, std::int32_t x, std::int32_t y) override;
+  void WsMouseUp(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) override;
+  void WsActivate() override;
+  void WsMoved(const TRect& bounds) override;
+  bool WsCloseRequest() override;
+
+  WindowHandle handle_ = 0;
+  TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+  std::uint8_t borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+  TFormStyle formStyle_ = TFormStyle::fsNormal;
+  TPosition position_ = TPosition::poDesigned;
+  TSize pendingClient_{-1, -1};
+  bool shownOnce_ = false;
+  bool modal_ = false;
+  int modalResult_ = mrNone;
+  std::vector<TControl*> controls_;
+  TControl* captured_ = nullptr;  // takes every mouse event from a left press to its release
+  TControl* pressed_ = nullptr;   // a left release over it is a click
+};
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+
+  void Initialize() {}
+  const AnsiString& Title() const { return title_; }
+  void SetTitle(const AnsiString& title);
+  // The application's own top-level window: owner of the forms, carrier of the taskbar button.
+  WindowHandle Handle() const { return handle_; }
+  TForm* MainForm() const { return mainForm_; }
+
+  template <class F>
+  void CreateForm(F*& reference) {
+    F* form = new F(this);
+    reference = form;
+    form->InitInstance();
+    if (!mainForm_) {
+      mainForm_ = form;
+      form->Handle();
+    }
+  }
+  void Run();
+  void Terminate();
+
+  // A form became visible: like any visible window of the program, the application
+  // window shows (and with it the taskbar button) until someone hides it.
+  void FormShown();
+
+  // The standard handling of an error in an event handler: a box with its message.
+  void ShowException(const AnsiString& message);
+  // Runs an event handler under that handling; the process-ending signal passes through.
+  template <class Fn>
+  void Guard(Fn&& fn) {
+    try {
+      fn();
+    } catch (const Exception& e) {
+      ShowException(e.Message);
+    } catch (const std::bad_alloc&) {
+      ShowException("Out of memory");
+    } catch (const std::exception& e) {
+      ShowException(e.what());
+    }
+  }
+
+ private:
+  AnsiString title_;
+  WindowHandle handle_ = 0;
+  TForm* mainForm_ = nullptr;
+};
+
+class TScreen {
+ public:
+  std::int32_t Width() const { return WS().ScreenSize().cx; }
+  std::int32_t Height() const { return WS().ScreenSize().cy; }
+};
+
+// The form a control sits on (a form is its own), or null.
+TForm* GetParentForm(TControl* control);
+
+extern TApplication* Application;
+extern TScreen* Screen;

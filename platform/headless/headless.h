@@ -1,0 +1,161 @@
+#pragma once
+// The in-memory backend the tests run on: a settable screen, cursor and registry,
+// a virtual clock, and a record of every request the portable code made.
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rgndata.h"
+#include "platform/widgetset.h"
+
+// Thrown by EndProcess so a test gets control back with the exit code.
+struct ProcessEnded {
+  int Code;
+};
+
+struct HeadlessWindow {
+  WindowParams Params;
+  WindowEvents* Events = nullptr;  // null for the application window
+  TRect Bounds;
+  bool Visible = false;
+  bool Enabled = true;
+  bool RegionSet = false;
+  std::optional<RgnData> Region;  // after RegionSet: the outline, or none (a rectangle)
+  AnsiString Text;
+};
+
+struct DrawOp {
+  std::string Kind;  // "fill", "bitmap", "text"
+  TRect Rect;        // fill: the rectangle; bitmap and text: x, y in Left, Top
+  TColor Color = 0;
+  AnsiString Text;
+  TFontSpec Font;
+};
+
+class HeadlessWidgetset : public Widgetset {
+ public:
+  // What the tests set up.
+  TSize Screen{1024, 768};
+  TPoint Cursor;
+  std::set<AnsiString> Guards;        // names of existing guard objects, upper-cased
+  std::set<AnsiString> OtherObjects;  // names taken by objects of another kind
+  AnsiString ExePath = "C:\\Program Files\\Flonkie\\flonkie.exe";
+  std::optional<AnsiString> WinDir = "C:\\WINDOWS";
+  std::uint64_t Seed = 1;
+  bool Alt = false;
+  struct Resource {
+    AnsiString Name, Type;
+    std::vector<std::uint8_t> Bytes;
+  };
+  std::vector<Resource> ExtraResources;  // searched before the compiled-in table
+  // The user's choice in the next popup menus (index, or -1 for none).
+  std::deque<int> MenuChoices;
+  // What the user does next, one step per message; when it runs out the loop quits.
+  std::deque<std::function<void()>> Script;
+
+  // What the portable code asked for.
+  std::map<WindowHandle, HeadlessWindow> Windows;
+  std::vector<std::string> Log;
+  struct Box {
+    AnsiString Text, Caption;
+    MessageIcon Icon;
+  };
+  std::vector<Box> Boxes;
+  struct Shell {
+    WindowHandle Owner;
+    bool NullOperation;
+    AnsiString File, Parameters, Directory;
+    int Show;
+  };
+  std::vector<Shell> ShellCalls;
+  std::vector<std::vector<MenuEntry>> Menus;
+  std::vector<std::uint32_t> Beeps;
+  std::map<RegionHandle, RgnData> Regions;  // live, not yet handed to a window
+  WindowHandle Active = 0;
+  WindowHandle Captured = 0;
+  std::uint64_t Now = 0;  // virtual milliseconds
+
+  // In-memory registry: key path (upper-cased, no leading backslash) -> values.
+  std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
+
+  // Test helpers.
+  void Advance(std::uint64_t ms);                       // fires due timers in time order
+  WindowHandle Find(std::string_view className) const;  // the newest window of that class
+  HeadlessWindow& Window(WindowHandle wnd);
+  std::vector<DrawOp> Paint(WindowHandle wnd);
+  std::size_t RunningTimers() const { return timers_.size(); }
+
+  // Widgetset.
+  WindowHandle CreateAppWindow(const AnsiString& title) override;
+  WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
+  TRect FrameInsets(const WindowParams& params) override;
+  void DestroyWindow(WindowHandle wnd) override;
+  void SetWindowText(WindowHandle wnd, const AnsiString& text) override;
+  void SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
+                    std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
+  void ShowWindow(WindowHandle wnd, int cmd) override;
+  void EnableWindow(WindowHandle wnd, bool enable) override;
+  void Activate(WindowHandle wnd) override;
+  WindowHandle ActiveWindow() override { return Active; }
+  void Invalidate(WindowHandle wnd) override;
+  void SetCapture(WindowHandle wnd) override;
+  void ReleaseCapture() override;
+  RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) override;
+  void DeleteRegion(RegionHandle rgn) override;
+  void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
+  TSize MeasureText(std::string_view text, const TFontSpec& font) override;
+  TColor SysColor(int index) override;
+  TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) override;
+  void StopTimer(TimerHandle timer) override;
+  int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
+                     WindowHandle owner) override;
+  void MessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
+                  MessageIcon icon) override;
+  bool HandleMessage() override;
+  void PostQuit() override;
+  [[noreturn]] void EndProcess(int exitCode) override;
+  std::uint32_t CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
+                                       std::uint32_t sizeHigh, std::uint32_t sizeLow) override;
+  std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+                                                            std::string_view type) override;
+  TPoint CursorPos() override { return Cursor; }
+  TSize ScreenSize() override { return Screen; }
+  void MessageBeep(std::uint32_t type) override { Beeps.push_back(type); }
+  bool AltDown() override { return Alt; }
+  AnsiString ModuleFileName() override { return ExePath; }
+  std::uint32_t WindowsDirectory(char* buffer, std::uint32_t size) override;
+  void ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
+                    const AnsiString& parameters, const AnsiString& directory,
+                    int showCmd) override;
+  std::uint64_t ClockSeed() override { return Seed; }
+  std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) override;
+  std::int32_t RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) override;
+  std::int32_t RegDeleteValue(RegKey key, const AnsiString& name) override;
+  void RegCloseKey(RegKey key) override;
+
+ private:
+  struct Timer {
+    std::uint32_t Interval;
+    std::uint64_t Due;
+    TimerEvents* Events;
+  };
+  void ActivateWindow(WindowHandle wnd);
+  AnsiString KeyPath(std::uintptr_t root, const AnsiString& subKey) const;
+  std::map<TimerHandle, Timer> timers_;
+  std::map<RegKey, AnsiString> openKeys_;
+  std::uintptr_t nextHandle_ = 1;
+  bool quit_ = false;
+};
+
+// The backend instance; Reset gives every test a new, empty machine.
+HeadlessWidgetset& Headless();
+void ResetHeadless();
+
+// Runs the whole program on the headless backend and returns its exit code.
+int RunHeadlessProgram();

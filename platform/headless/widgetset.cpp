@@ -1,0 +1,327 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/headless/headless.h"
+#include "platform/program.h"
+#include "platform/resource_table.h"
+#include "platform/sysutils.h"
+
+namespace {
+std::unique_ptr<HeadlessWidgetset>& Instance() {
+  static std::unique_ptr<HeadlessWidgetset> instance = std::make_unique<HeadlessWidgetset>();
+  return instance;
+}
+
+std::string Num(std::int64_t v) { return std::to_string(v); }
+
+class RecordingCanvas : public Canvas {
+ public:
+  std::vector<DrawOp> Ops;
+  void FillRect(const TRect& r, TColor color) override {
+    Ops.push_back({"fill", r, color, {}, {}});
+  }
+  void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage&) override {
+    Ops.push_back({"bitmap", {x, y, x, y}, 0, {}, {}});
+  }
+  void DrawText(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
+                TColor color) override {
+    Ops.push_back({"text", {x, y, x, y}, color, AnsiString(text), font});
+  }
+  void ClipRect(const TRect&) override {}
+};
+
+constexpr std::int32_t kErrorFileNotFound = 2;
+constexpr std::int32_t kErrorInvalidHandle = 6;
+constexpr std::int32_t kErrorAlreadyExists = 183;
+}  // namespace
+
+HeadlessWidgetset& Headless() { return *Instance(); }
+void ResetHeadless() { Instance() = std::make_unique<HeadlessWidgetset>(); }
+Widgetset& WS() { return Headless(); }
+
+int RunHeadlessProgram() {
+  try {
+    RunProgram();
+  } catch (const ProcessEnded& ended) {
+    return ended.Code;
+  }
+}
+
+void HeadlessWidgetset::Advance(std::uint64_t ms) {
+  const std::uint64_t until = Now + ms;
+  for (;;) {
+    auto next = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+      return a.second.Due < b.second.Due;
+    });
+    if (next == timers_.end() || next->second.Due > until) break;
+    Now = next->second.Due;
+    next->second.Due += next->second.Interval;
+    next->second.Events->WsTimer();
+  }
+  Now = until;
+}
+
+WindowHandle HeadlessWidgetset::Find(std::string_view className) const {
+  WindowHandle found = 0;
+  for (const auto& [handle, w] : Windows)
+    if (w.Params.ClassName == className) found = handle;
+  return found;
+}
+
+HeadlessWindow& HeadlessWidgetset::Window(WindowHandle wnd) { return Windows.at(wnd); }
+
+std::vector<DrawOp> HeadlessWidgetset::Paint(WindowHandle wnd) {
+  RecordingCanvas canvas;
+  Window(wnd).Events->WsPaint(canvas);
+  return canvas.Ops;
+}
+
+WindowHandle HeadlessWidgetset::CreateAppWindow(const AnsiString& title) {
+  const WindowHandle h = nextHandle_++;
+  HeadlessWindow& w = Windows[h];
+  w.Params.ClassName = "TApplication";
+  w.Text = title;
+  Log.push_back("CreateAppWindow " + Num(static_cast<std::int64_t>(h)));
+  return h;
+}
+
+WindowHandle HeadlessWidgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {
+  const WindowHandle h = nextHandle_++;
+  HeadlessWindow& w = Windows[h];
+  w.Params = params;
+  w.Events = events;
+  w.Bounds = params.Bounds;
+  w.Text = params.Caption;
+  Log.push_back("CreateFormWindow " + params.ClassName);
+  return h;
+}
+
+TRect HeadlessWidgetset::FrameInsets(const WindowParams& params) {
+  if (!params.Frame) return {};
+  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
+}
+
+void HeadlessWidgetset::DestroyWindow(WindowHandle wnd) {
+  Log.push_back("DestroyWindow " + Num(static_cast<std::int64_t>(wnd)));
+  Windows.erase(wnd);
+  if (Active == wnd) Active = 0;
+  if (Captured == wnd) Captured = 0;
+}
+
+void HeadlessWidgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
+  Window(wnd).Text = text;
+}
+
+void HeadlessWidgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
+                                     std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                     std::uint32_t flags) {
+  Log.push_back("SetWindowPos " + Num(static_cast<std::int64_t>(wnd)) + " " +
+                Num(static_cast<std::int64_t>(insertAfter)) + " " + Num(x) + " " + Num(y) + " " +
+                Num(cx) + " " + Num(cy) + " " + Num(flags));
+  HeadlessWindow& w = Window(wnd);
+  if (!(flags & swp::NoMove)) w.Bounds = {x, y, x + w.Bounds.Width(), y + w.Bounds.Height()};
+  if (!(flags & swp::NoSize))
+    w.Bounds.Right = w.Bounds.Left + cx, w.Bounds.Bottom = w.Bounds.Top + cy;
+  if (flags & swp::ShowWindow) w.Visible = true;
+  if (flags & swp::HideWindow) w.Visible = false;
+  if (!(flags & swp::NoActivate) && w.Visible) ActivateWindow(wnd);
+  if (w.Events) w.Events->WsMoved(w.Bounds);
+}
+
+void HeadlessWidgetset::ShowWindow(WindowHandle wnd, int cmd) {
+  Log.push_back("ShowWindow " + Num(static_cast<std::int64_t>(wnd)) + " " + Num(cmd));
+  HeadlessWindow& w = Window(wnd);
+  w.Visible = cmd != sw::Hide;
+  if (!w.Visible && Active == wnd) Active = 0;
+  if (w.Visible && cmd != sw::ShowNoActivate) ActivateWindow(wnd);
+}
+
+void HeadlessWidgetset::ActivateWindow(WindowHandle wnd) {
+  HeadlessWindow& w = Window(wnd);
+  if (Active == wnd || !w.Enabled || !w.Events) return;
+  Active = wnd;
+  Log.push_back("Activate " + Num(static_cast<std::int64_t>(wnd)));
+  w.Events->WsActivate();
+}
+
+void HeadlessWidgetset::EnableWindow(WindowHandle wnd, bool enable) {
+  Log.push_back("EnableWindow " + Num(static_cast<std::int64_t>(wnd)) + " " + Num(enable));
+  Window(wnd).Enabled = enable;
+}
+
+void HeadlessWidgetset::Activate(WindowHandle wnd) {
+  if (Windows.count(wnd) && Window(wnd).Visible) ActivateWindow(wnd);
+}
+
+void HeadlessWidgetset::Invalidate(WindowHandle wnd) {
+  if (Log.empty() || Log.back() != "Invalidate " + Num(static_cast<std::int64_t>(wnd)))
+    Log.push_back("Invalidate " + Num(static_cast<std::int64_t>(wnd)));
+}
+
+void HeadlessWidgetset::SetCapture(WindowHandle wnd) { Captured = wnd; }
+void HeadlessWidgetset::ReleaseCapture() { Captured = 0; }
+
+RegionHandle HeadlessWidgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData) {
+  std::optional<RgnData> parsed = ParseRgnData(rgnData);
+  if (!parsed) return 0;
+  const RegionHandle h = nextHandle_++;
+  Regions[h] = std::move(*parsed);
+  Log.push_back("ExtCreateRegion " + Num(static_cast<std::int64_t>(rgnData.size())));
+  return h;
+}
+
+void HeadlessWidgetset::DeleteRegion(RegionHandle rgn) { Regions.erase(rgn); }
+
+void HeadlessWidgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) {
+  Log.push_back("SetWindowRgn " + Num(static_cast<std::int64_t>(wnd)) + " " +
+                Num(static_cast<std::int64_t>(rgn)) + " " + Num(redraw));
+  HeadlessWindow& w = Window(wnd);
+  w.RegionSet = true;
+  w.Region.reset();
+  if (auto it = Regions.find(rgn); it != Regions.end()) {
+    w.Region = std::move(it->second);  // the window owns it now
+    Regions.erase(it);
+  }
+}
+
+TSize HeadlessWidgetset::MeasureText(std::string_view text, const TFontSpec& font) {
+  // A fixed-pitch font: every character is as wide as 8/13 of the font's height.
+  const std::int32_t height = font.Height < 0 ? -font.Height : font.Height;
+  const std::int32_t advance = std::max(1, (height * 8 + 6) / 13) + (font.Bold ? 1 : 0);
+  return {static_cast<std::int32_t>(text.size()) * advance, height + 3};
+}
+
+TColor HeadlessWidgetset::SysColor(int index) {
+  return index == 15 ? RGB(212, 208, 200) : index == 8 ? clBlack : clWhite;
+}
+
+TimerHandle HeadlessWidgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
+  const TimerHandle h = nextHandle_++;
+  timers_[h] = {intervalMs, Now + intervalMs, events};
+  Log.push_back("StartTimer " + Num(intervalMs));
+  return h;
+}
+
+void HeadlessWidgetset::StopTimer(TimerHandle timer) {
+  timers_.erase(timer);
+  Log.push_back("StopTimer");
+}
+
+int HeadlessWidgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
+                                      WindowHandle) {
+  Menus.push_back(entries);
+  Log.push_back("TrackPopupMenu " + Num(screen.X) + " " + Num(screen.Y));
+  if (MenuChoices.empty()) return -1;
+  const int choice = MenuChoices.front();
+  MenuChoices.pop_front();
+  return choice;
+}
+
+void HeadlessWidgetset::MessageBox(WindowHandle, const AnsiString& text, const AnsiString& caption,
+                                   MessageIcon icon) {
+  Boxes.push_back({text, caption, icon});
+  Log.push_back("MessageBox " + text);
+}
+
+bool HeadlessWidgetset::HandleMessage() {
+  if (quit_) return false;
+  if (Script.empty()) {
+    quit_ = true;
+    return false;
+  }
+  auto step = std::move(Script.front());
+  Script.pop_front();
+  step();
+  return !quit_;
+}
+
+void HeadlessWidgetset::PostQuit() { quit_ = true; }
+
+void HeadlessWidgetset::EndProcess(int exitCode) {
+  Log.push_back("EndProcess " + Num(exitCode));
+  throw ProcessEnded{exitCode};
+}
+
+std::uint32_t HeadlessWidgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
+                                                        std::uint32_t, std::uint32_t) {
+  const AnsiString key = UpperCase(name);
+  if (OtherObjects.count(key)) return kErrorInvalidHandle;
+  if (!Guards.insert(key).second) return kErrorAlreadyExists;
+  return 0;
+}
+
+std::optional<std::span<const std::uint8_t>> HeadlessWidgetset::FindResource(
+    std::string_view name, std::string_view type) {
+  for (const Resource& r : ExtraResources)
+    if (SameText(r.Name, name) && SameText(r.Type, type)) return std::span(r.Bytes);
+  for (const EmbeddedResource& r : EmbeddedResources())
+    if (SameText(r.Name, name) && SameText(r.Type, type)) return r.Bytes;
+  return std::nullopt;
+}
+
+std::uint32_t HeadlessWidgetset::WindowsDirectory(char* buffer, std::uint32_t size) {
+  if (!WinDir) return 0;
+  const auto length = static_cast<std::uint32_t>(WinDir->size());
+  if (length + 1 > size) return length + 1;
+  std::memcpy(buffer, WinDir->c_str(), length + 1);
+  return length;
+}
+
+void HeadlessWidgetset::ShellExecute(WindowHandle owner, const char* operation,
+                                     const AnsiString& file, const AnsiString& parameters,
+                                     const AnsiString& directory, int showCmd) {
+  ShellCalls.push_back({owner, operation == nullptr, file, parameters, directory, showCmd});
+}
+
+AnsiString HeadlessWidgetset::KeyPath(std::uintptr_t root, const AnsiString& subKey) const {
+  AnsiString path = root == 0x80000001 ? "HKCU" : openKeys_.count(root) ? openKeys_.at(root) : "?";
+  std::size_t start = 0;
+  while (start < subKey.size() && subKey[start] == '\\') ++start;
+  if (start < subKey.size()) path += "\\" + UpperCase(subKey.substr(start));
+  return path;
+}
+
+std::int32_t HeadlessWidgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey,
+                                           RegKey& key) {
+  const AnsiString path = KeyPath(root, subKey);
+  if (!Registry.count(path)) return kErrorFileNotFound;
+  key = nextHandle_++;
+  openKeys_[key] = path;
+  return 0;
+}
+
+std::int32_t HeadlessWidgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
+                                             RegKey& key) {
+  const AnsiString path = KeyPath(root, subKey);
+  Registry[path];
+  key = nextHandle_++;
+  openKeys_[key] = path;
+  return 0;
+}
+
+std::int32_t HeadlessWidgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
+  const auto k = openKeys_.find(key);
+  if (k == openKeys_.end()) return kErrorInvalidHandle;
+  const auto& values = Registry[k->second];
+  const auto v = values.find(UpperCase(name));
+  if (v == values.end()) return kErrorFileNotFound;
+  value = v->second;
+  return 0;
+}
+
+std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
+                                            const RegValue& value) {
+  const auto k = openKeys_.find(key);
+  if (k == openKeys_.end()) return kErrorInvalidHandle;
+  Registry[k->second][UpperCase(name)] = value;
+  return 0;
+}
+
+std::int32_t HeadlessWidgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
+  const auto k = openKeys_.find(key);
+  if (k == openKeys_.end()) return kErrorInvalidHandle;
+  return Registry[k->second].erase(UpperCase(name)) ? 0 : kErrorFileNotFound;
+}
+
+void HeadlessWidgetset::RegCloseKey(RegKey key) { openKeys_.erase(key); }

@@ -1,0 +1,38 @@
+#pragma once
+// Errors, text routines and the pseudo-random generator of the class library.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/types.h"
+
+// The platform's exceptions: everything the program raises or catches derives from it.
+class Exception {
+ public:
+  explicit Exception(AnsiString message) : Message(std::move(message)) {}
+  virtual ~Exception() = default;
+  AnsiString Message;
+};
+class EResNotFound : public Exception {
+  using Exception::Exception;
+};
+class EOutOfMemory : public Exception {
+  using Exception::Exception;
+};
+class EReadError : public Exception {
+  using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+
+// ASCII-only upper-casing: bytes a..z become A..Z, every other byte stays.
+AnsiString UpperCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);  // ASCII letters ignore case
+
+// ParamStr(0) is the executable's full path; the program takes no other arguments.
+AnsiString ParamStr(int index);
+
+// Seeds from the clock; the only seeding the program does.
+void Randomize();
+// A uniform integer in 0 .. range - 1 for a positive range, else 0.
+std::int32_t Random(std::int32_t range);

@@ -1,0 +1,12 @@
+# Fails when a unit of the system includes an OS, toolkit or POSIX header.
+file(GLOB_RECURSE units ${ROOT}/app/* ${ROOT}/components/* ${ROOT}/util/* ${ROOT}/about/*)
+set(bad "")
+foreach(f IN LISTS units)
+  file(STRINGS ${f} hits REGEX "#include *[<\"](windows|winuser|wingdi|FL/|Q[A-Z]|X11/|xcb/|unistd|sys/|fcntl|gtk)")
+  if(hits)
+    list(APPEND bad "${f}: ${hits}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "OS headers in the system's units:\n${bad}")
+endif()
