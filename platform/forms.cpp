@@ -248,6 +248,10 @@ int TForm::ShowModal() {
   return modalResult_;
 }
 
+void TForm::InsertChild(TComponent* child) {
+  if (auto* control = dynamic_cast<TControl*>(child)) control->SetParent(this);
+}
+
 void TForm::InsertControl(TControl* control) { controls_.push_back(control); }
 
 void TForm::RemoveControl(TControl* control) {

@@ -65,6 +65,7 @@ class TForm : public TControl, private WindowEvents {
 
   // Controls on the form, in creation order (later ones lie above earlier ones).
   const std::vector<TControl*>& Controls() const { return controls_; }
+  void InsertChild(TComponent* child) override;  // controls get the form as parent
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   void Realign();
