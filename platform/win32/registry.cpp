@@ -1,0 +1,53 @@
+// The registry, as thin wrappers that hand back the Win32 status.
+#include "platform/win32/win32_widgetset.h"
+
+namespace {
+
+// Predefined roots arrive as their 32-bit values (0x80000001); Win64 spells them
+// sign-extended. Opened keys are handles, which fit in 32 bits as well.
+HKEY Key(std::uintptr_t key) {
+  return reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<std::int32_t>(key)));
+}
+
+}  // namespace
+
+std::int32_t Win32Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey,
+                                        RegKey& key) {
+  HKEY opened = nullptr;
+  LONG status = RegOpenKeyExA(Key(root), subKey.c_str(), 0, KEY_ALL_ACCESS, &opened);
+  if (status == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(opened);
+  return status;
+}
+
+std::int32_t Win32Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
+                                          RegKey& key) {
+  HKEY created = nullptr;
+  LONG status = RegCreateKeyExA(Key(root), subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &created, nullptr);
+  if (status == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(created);
+  return status;
+}
+
+std::int32_t Win32Widgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
+  DWORD type = 0, size = 0;
+  LONG status = RegQueryValueExA(Key(key), name.c_str(), nullptr, &type, nullptr, &size);
+  if (status != ERROR_SUCCESS) return status;
+  value.Data.resize(size);
+  status = RegQueryValueExA(Key(key), name.c_str(), nullptr, &type, value.Data.data(), &size);
+  if (status != ERROR_SUCCESS) return status;
+  value.Type = type;
+  value.Data.resize(size);
+  return status;
+}
+
+std::int32_t Win32Widgetset::RegSetValue(RegKey key, const AnsiString& name,
+                                         const RegValue& value) {
+  return RegSetValueExA(Key(key), name.c_str(), 0, value.Type, value.Data.data(),
+                        static_cast<DWORD>(value.Data.size()));
+}
+
+std::int32_t Win32Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
+  return RegDeleteValueA(Key(key), name.c_str());
+}
+
+void Win32Widgetset::RegCloseKey(RegKey key) { ::RegCloseKey(Key(key)); }

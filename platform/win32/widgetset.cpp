@@ -1,0 +1,230 @@
+// Native windows: classes, creation, the window procedure that reports to the forms.
+#include "platform/win32/win32_widgetset.h"
+
+#include "platform/win32/canvas.h"
+
+namespace {
+
+HWND Wnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+WindowHandle Handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
+
+void RegisterOnce(const char* className, WNDPROC proc) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExA(instance, className, &wc)) return;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, "MAINICON");
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.lpszClassName = className;
+  RegisterClassExA(&wc);
+}
+
+TShiftState Shift(WPARAM wParam, bool isDouble) {
+  std::uint8_t bits = isDouble ? ssDouble : 0;
+  if (wParam & MK_SHIFT) bits |= ssShift;
+  if (wParam & MK_CONTROL) bits |= ssCtrl;
+  if (wParam & MK_LBUTTON) bits |= ssLeft;
+  if (wParam & MK_RBUTTON) bits |= ssRight;
+  if (wParam & MK_MBUTTON) bits |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) bits |= ssAlt;
+  return TShiftState{bits};
+}
+
+// Client coordinates are signed: left of or above the client area they are negative.
+std::int32_t X(LPARAM lParam) { return static_cast<std::int16_t>(LOWORD(lParam)); }
+std::int32_t Y(LPARAM lParam) { return static_cast<std::int16_t>(HIWORD(lParam)); }
+
+enum class Press { Down, Up };
+struct ButtonMessage {
+  UINT Msg;
+  TMouseButton Button;
+  Press Kind;
+  bool Double;
+};
+constexpr ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, TMouseButton::mbLeft, Press::Down, false},
+    {WM_LBUTTONDBLCLK, TMouseButton::mbLeft, Press::Down, true},
+    {WM_LBUTTONUP, TMouseButton::mbLeft, Press::Up, false},
+    {WM_RBUTTONDOWN, TMouseButton::mbRight, Press::Down, false},
+    {WM_RBUTTONDBLCLK, TMouseButton::mbRight, Press::Down, true},
+    {WM_RBUTTONUP, TMouseButton::mbRight, Press::Up, false},
+    {WM_MBUTTONDOWN, TMouseButton::mbMiddle, Press::Down, false},
+    {WM_MBUTTONDBLCLK, TMouseButton::mbMiddle, Press::Down, true},
+    {WM_MBUTTONUP, TMouseButton::mbMiddle, Press::Up, false},
+};
+
+// Paints into a back buffer the size of the client area, then copies it in one go.
+void Paint(HWND wnd, WindowEvents& events) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(wnd, &ps);
+  RECT client;
+  GetClientRect(wnd, &client);
+  if (client.right > 0 && client.bottom > 0) {
+    HDC buffer = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(buffer, bitmap);
+    {
+      GdiCanvas canvas(buffer);
+      events.WsPaint(canvas);
+    }
+    BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
+    SelectObject(buffer, old);
+    DeleteObject(bitmap);
+    DeleteDC(buffer);
+  }
+  EndPaint(wnd, &ps);
+}
+
+TRect MovedBounds(HWND wnd, const WINDOWPOS& pos) {
+  if (!(pos.flags & (SWP_NOMOVE | SWP_NOSIZE)))
+    return TRect{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+  RECT r;
+  GetWindowRect(wnd, &r);
+  return TRect{r.left, r.top, r.right, r.bottom};
+}
+
+struct Styles {
+  DWORD Style, ExStyle;
+};
+
+Styles FormStyles(const WindowParams& params) {
+  Styles s{params.Frame ? WS_CAPTION | WS_POPUP : WS_POPUP, 0};
+  if (params.SystemMenu) s.Style |= WS_SYSMENU;
+  if (params.MinimizeBox) s.Style |= WS_MINIMIZEBOX;
+  if (params.ToolWindow) s.ExStyle |= WS_EX_TOOLWINDOW;
+  if (params.Topmost) s.ExStyle |= WS_EX_TOPMOST;
+  return s;
+}
+
+LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* events = reinterpret_cast<WindowEvents*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+  if (!events) return DefWindowProcA(wnd, msg, wParam, lParam);
+  for (const ButtonMessage& b : kButtonMessages) {
+    if (b.Msg != msg) continue;
+    if (b.Kind == Press::Down)
+      events->WsMouseDown(b.Button, Shift(wParam, b.Double), X(lParam), Y(lParam));
+    else
+      events->WsMouseUp(b.Button, Shift(wParam, false), X(lParam), Y(lParam));
+    return 0;
+  }
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      events->WsMouseMove(Shift(wParam, false), X(lParam), Y(lParam));
+      return 0;
+    case WM_PAINT:
+      Paint(wnd, *events);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers everything
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) events->WsActivate();
+      break;
+    case WM_WINDOWPOSCHANGED:
+      events->WsMoved(MovedBounds(wnd, *reinterpret_cast<const WINDOWPOS*>(lParam)));
+      break;
+    case WM_CLOSE:
+      events->WsCloseRequest();  // the form destroys its window itself
+      return 0;
+    case WM_QUERYENDSESSION:
+      return events->WsCloseRequest() ? TRUE : FALSE;
+  }
+  return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+Win32Widgetset::~Win32Widgetset() {
+  if (timerWindow_) ::DestroyWindow(timerWindow_);
+}
+
+WindowHandle Win32Widgetset::CreateAppWindow(const AnsiString& title) {
+  constexpr char kClass[] = "TApplication";
+  RegisterOnce(kClass, DefWindowProcA);
+  return Handle(
+      CreateWindowExA(0, kClass, title.c_str(),
+                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+}
+
+WindowHandle Win32Widgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {
+  RegisterOnce(params.ClassName.c_str(), FormProc);
+  const Styles s = FormStyles(params);
+  const TRect& b = params.Bounds;
+  return Handle(CreateWindowExA(s.ExStyle, params.ClassName.c_str(), params.Caption.c_str(),
+                                s.Style, b.Left, b.Top, b.Width(), b.Height(), Wnd(params.Owner),
+                                nullptr, GetModuleHandleA(nullptr), events));
+}
+
+TRect Win32Widgetset::FrameInsets(const WindowParams& params) {
+  const Styles s = FormStyles(params);
+  RECT r{};
+  AdjustWindowRectEx(&r, s.Style, FALSE, s.ExStyle);
+  return TRect{-r.left, -r.top, r.right, r.bottom};
+}
+
+void Win32Widgetset::DestroyWindow(WindowHandle wnd) { ::DestroyWindow(Wnd(wnd)); }
+
+void Win32Widgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
+  SetWindowTextA(Wnd(wnd), text.c_str());
+}
+
+void Win32Widgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
+                                  std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                  std::uint32_t flags) {
+  ::SetWindowPos(Wnd(wnd), Wnd(insertAfter), x, y, cx, cy, flags);
+}
+
+void Win32Widgetset::ShowWindow(WindowHandle wnd, int cmd) { ::ShowWindow(Wnd(wnd), cmd); }
+
+void Win32Widgetset::EnableWindow(WindowHandle wnd, bool enable) {
+  ::EnableWindow(Wnd(wnd), enable);
+}
+
+void Win32Widgetset::Activate(WindowHandle wnd) {
+  SetActiveWindow(Wnd(wnd));
+  SetForegroundWindow(Wnd(wnd));
+}
+
+WindowHandle Win32Widgetset::ActiveWindow() { return Handle(GetActiveWindow()); }
+
+void Win32Widgetset::Invalidate(WindowHandle wnd) { InvalidateRect(Wnd(wnd), nullptr, FALSE); }
+
+void Win32Widgetset::SetCapture(WindowHandle wnd) { ::SetCapture(Wnd(wnd)); }
+
+void Win32Widgetset::ReleaseCapture() { ::ReleaseCapture(); }
+
+RegionHandle Win32Widgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData) {
+  return reinterpret_cast<RegionHandle>(
+      ::ExtCreateRegion(nullptr, static_cast<DWORD>(rgnData.size()),
+                        reinterpret_cast<const RGNDATA*>(rgnData.data())));
+}
+
+void Win32Widgetset::DeleteRegion(RegionHandle rgn) { DeleteObject(reinterpret_cast<HRGN>(rgn)); }
+
+void Win32Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) {
+  ::SetWindowRgn(Wnd(wnd), reinterpret_cast<HRGN>(rgn), redraw);
+}
+
+TSize Win32Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
+  static HDC screen = CreateCompatibleDC(nullptr);
+  SelectObject(screen, Fonts().Get(font));
+  SIZE size{};
+  GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
+  return TSize{size.cx, size.cy};
+}
+
+TColor Win32Widgetset::SysColor(int index) { return static_cast<TColor>(GetSysColor(index)); }
+
+Widgetset& WS() {
+  // Never destroyed: units may still call it while the process ends.
+  static auto* ws = new Win32Widgetset;
+  return *ws;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The Win32 backend: every Widgetset call maps onto the Win32 API of the same name.
+#include <utility>
+#include <vector>
+
+#include "platform/widgetset.h"
+#include "platform/win32/win32.h"
+
+class Win32Widgetset final : public Widgetset {
+ public:
+  Win32Widgetset() = default;
+  ~Win32Widgetset() override;
+  Win32Widgetset(const Win32Widgetset&) = delete;
+  Win32Widgetset& operator=(const Win32Widgetset&) = delete;
+
+  WindowHandle CreateAppWindow(const AnsiString& title) override;
+  WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
+  TRect FrameInsets(const WindowParams& params) override;
+  void DestroyWindow(WindowHandle wnd) override;
+  void SetWindowText(WindowHandle wnd, const AnsiString& text) override;
+  void SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
+                    std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
+  void ShowWindow(WindowHandle wnd, int cmd) override;
+  void EnableWindow(WindowHandle wnd, bool enable) override;
+  void Activate(WindowHandle wnd) override;
+  WindowHandle ActiveWindow() override;
+  void Invalidate(WindowHandle wnd) override;
+  void SetCapture(WindowHandle wnd) override;
+  void ReleaseCapture() override;
+  RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) override;
+  void DeleteRegion(RegionHandle rgn) override;
+  void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
+
+  TSize MeasureText(std::string_view text, const TFontSpec& font) override;
+  TColor SysColor(int index) override;
+
+  TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) override;
+  void StopTimer(TimerHandle timer) override;
+  int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
+                     WindowHandle owner) override;
+  void MessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
+                  MessageIcon icon) override;
+  bool HandleMessage() override;
+  void PostQuit() override;
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+  std::uint32_t CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
+                                       std::uint32_t sizeHigh, std::uint32_t sizeLow) override;
+  std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+                                                            std::string_view type) override;
+  TPoint CursorPos() override;
+  TSize ScreenSize() override;
+  void MessageBeep(std::uint32_t type) override;
+  bool AltDown() override;
+  AnsiString ModuleFileName() override;
+  std::uint32_t WindowsDirectory(char* buffer, std::uint32_t size) override;
+  void ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
+                    const AnsiString& parameters, const AnsiString& directory,
+                    int showCmd) override;
+  std::uint64_t ClockSeed() override;
+
+  std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) override;
+  std::int32_t RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) override;
+  std::int32_t RegDeleteValue(RegKey key, const AnsiString& name) override;
+  void RegCloseKey(RegKey key) override;
+
+ private:
+  static LRESULT CALLBACK TimerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND TimerWindow();
+
+  HWND timerWindow_ = nullptr;  // message-only, owns every timer
+  UINT_PTR nextTimerId_ = 1;    // never reused, so a stale WM_TIMER finds nobody
+  std::vector<std::pair<UINT_PTR, TimerEvents*>> timers_;
+  bool quit_ = false;
+};

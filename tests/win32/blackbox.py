@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The finished flonkie.exe, run under Wine and looked at from the outside.
+
+usage: blackbox.py WINE_RUN STATE FLONKIE_EXE INSPECT_EXE FLONKREGION_RGN
+"""
+import struct
+import subprocess
+import sys
+import time
+
+WS_EX_TOOLWINDOW = 0x80
+WS_EX_TOPMOST = 0x8
+WS_EX_APPWINDOW = 0x40000
+
+wine_run, state, flonkie, inspect_exe, region_file = sys.argv[1:6]
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(ok)
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def inspect(*args, timeout=60):
+    """Runs the inspector; returns (exit code, list of (key, value))."""
+    done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)], capture_output=True,
+                          text=True, timeout=timeout)
+    pairs = []
+    for line in done.stdout.splitlines():
+        key, _, value = line.strip().partition("=")
+        pairs.append((key, value))
+    return done.returncode, pairs
+
+
+def first(pairs, key):
+    return next((v for k, v in pairs if k == key), None)
+
+
+def region_rects(path):
+    """The rectangles of the region resource: a length, then an RGNDATA block."""
+    data = open(path, "rb").read()
+    (length,) = struct.unpack_from("<I", data, 0)
+    size, kind, count, _, *_ = struct.unpack_from("<IIII4i", data, 4)
+    assert size == 32 and kind == 1 and 4 + length <= len(data), "not a region block"
+    return [tuple(struct.unpack_from("<4i", data, 4 + 32 + 16 * i)) for i in range(count)]
+
+
+def taskbar_buttons(pid):
+    """Visible windows of the process that the shell would give a taskbar button."""
+    _, pairs = inspect("windows", pid)
+    windows = []
+    for key, value in pairs:
+        if key != "window":
+            continue
+        fields = dict(part.split("=", 1) for part in ("window=" + value).split())
+        windows.append(fields)
+    buttons = [w for w in windows if w["visible"] == "1" and (
+        int(w["exstyle"], 16) & WS_EX_APPWINDOW or
+        (w["owner"] == "0" and not int(w["exstyle"], 16) & WS_EX_TOOLWINDOW))]
+    apps = [w for w in windows if w["class"] == "TApplication"]
+    return windows, buttons, apps
+
+
+def movement(positions, screen):
+    """Splits the observed positions into ticks: each tick's step, wraps left out."""
+    steps, odd = [], []
+    acc_x = acc_y = 0
+    for (x0, y0), (x1, y1) in zip(positions, positions[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        if abs(dx) > screen[0] // 2 or abs(dy) > screen[1] // 2:
+            acc_x = acc_y = 0  # wrapped round the screen edge
+            continue
+        acc_x, acc_y = acc_x + dx, acc_y + dy
+        # One move may reach us as two (x first, then y); a tick is done when both agree.
+        if acc_x == -acc_y and acc_x != 0:
+            steps.append(acc_x)
+            acc_x = acc_y = 0
+        elif acc_x < 0 or acc_y > 0 or acc_x > 6 or acc_y < -6:
+            odd.append((dx, dy))
+            acc_x = acc_y = 0
+    return steps, odd
+
+
+def main():
+    first_instance = subprocess.Popen([wine_run, state, flonkie], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+    try:
+        code, found = inspect("find", "TF_Flonkie", "Flonkie", 60000, timeout=120)
+        if not check("the mascot window appears", code == 0):
+            return
+        hwnd, pid, tid = first(found, "hwnd"), first(found, "pid"), first(found, "tid")
+        screen = tuple(int(v) for v in first(found, "screen").split(","))
+        exstyle = int(first(found, "exstyle"), 16)
+        check("the mascot stays on top", (exstyle & WS_EX_TOPMOST) != 0, hex(exstyle))
+
+        _, pairs = inspect("region", hwnd)
+        shape = [tuple(int(v) for v in value.split(",")) for key, value in pairs if key == "rect"]
+        expected = region_rects(region_file)
+        check("the window region is FLONKREGION", shape == expected,
+              f"{len(shape)} rectangles, expected {len(expected)}")
+
+        inspect("activate", hwnd)
+        time.sleep(0.5)
+        windows, buttons, apps = taskbar_buttons(pid)
+        check("no window of the program gets a taskbar button", not buttons,
+              f"{buttons} of {windows}")
+        check("the application window exists and is hidden",
+              len(apps) == 1 and apps[0]["visible"] == "0", f"{apps}")
+
+        _, pairs = inspect("track", hwnd, 3000)
+        positions = [tuple(int(v) for v in value.split(",")) for key, value in pairs
+                     if key == "pos"]
+        steps, odd = movement(positions, screen)
+        single = [s for s in steps if s in (2, 3)]
+        check("it moves up and right by 2 or 3 pixels a tick",
+              len(single) >= 5 and not odd and all(2 <= s <= 6 for s in steps),
+              f"steps {steps}, odd moves {odd}")
+
+        _, pairs = inspect("second", windows_path(flonkie), 30000, timeout=90)
+        check("a second instance exits with code 1", first(pairs, "exit") == "1",
+              f"{pairs}")
+        check("a second instance creates no window", first(pairs, "windows") == "0",
+              f"{pairs}")
+
+        code, _ = inspect("quit", tid)
+        check("WM_QUIT can be posted to the mascot's thread", code == 0)
+        try:
+            exit_code = first_instance.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            exit_code = None
+        check("WM_QUIT ends the program with exit code 1", exit_code == 1, f"exit {exit_code}")
+    finally:
+        if first_instance.poll() is None:
+            first_instance.kill()
+            first_instance.wait()
+
+
+main()
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
