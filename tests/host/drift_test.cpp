@@ -1,0 +1,74 @@
+// The drift step and the start position, as tables.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "app/Flonk_U.h"
+#include "platform/headless/headless.h"
+#include "platform/sysutils.h"
+
+namespace {
+
+struct DriftCase {
+  const char* what;
+  TPoint from;
+  std::uint8_t speed;
+  TPoint to;
+};
+
+// A 217 x 214 window on a 1024 x 768 screen.
+constexpr TSize kClient{217, 214};
+constexpr TSize kScreen{1024, 768};
+
+TEST(DriftStep, Table) {
+  const DriftCase cases[] = {
+      {"plain step up and right", {100, 300}, 2, {102, 298}},
+      {"speed 3 on both axes", {100, 300}, 3, {103, 297}},
+      {"reaching the right edge exactly does not wrap", {1022, 300}, 2, {1024, 298}},
+      {"passing it wraps to minus the width, no step added", {1024, 300}, 2, {-217, 298}},
+      {"dropped far right wraps at the next tick", {5000, 300}, 3, {-217, 297}},
+      {"reaching minus the height exactly does not wrap", {100, -212}, 2, {102, -214}},
+      {"passing it wraps one height below the bottom", {100, -214}, 2, {102, 768 + 214}},
+      {"dropped far above the screen wraps at once", {100, -5000}, 3, {103, 768 + 214}},
+      {"both wraps in one tick, independently", {1024, -214}, 2, {-217, 768 + 214}},
+      {"left of the screen drifts on without wrapping", {-900, 300}, 2, {-898, 298}},
+      {"below the screen drifts on without wrapping", {100, 5000}, 2, {102, 4998}},
+      {"32-bit wrap-around instead of overflow", {INT_MAX, 300}, 2, {INT_MIN + 1, 298}},
+  };
+  for (const DriftCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DriftStep(c.from, c.speed, kClient, kScreen), c.to);
+  }
+}
+
+TEST(DriftStep, UsesTheScreenSizeItIsGiven) {
+  EXPECT_EQ(DriftStep({700, 300}, 2, kClient, {640, 480}), (TPoint{-217, 298}));
+  EXPECT_EQ(DriftStep({100, -215}, 2, kClient, {640, 480}), (TPoint{102, 480 + 214}));
+}
+
+TEST(RandomPlace, StaysInRangeAndUsesZeroWithoutRoom) {
+  ResetHeadless();
+  Randomize();
+  for (int i = 0; i < 200; ++i) {
+    const std::int32_t v = RandomPlace(807);
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 807);
+  }
+  EXPECT_EQ(RandomPlace(0), 0);
+  EXPECT_EQ(RandomPlace(-50), 0);
+  EXPECT_EQ(RandomPlace(1), 0);
+}
+
+TEST(RandomPlace, SpeedIsTwoOrThreeWithBothSeen) {
+  ResetHeadless();
+  Randomize();
+  bool seen[2] = {false, false};
+  for (int i = 0; i < 200; ++i) {
+    const std::int32_t speed = Random(2) + 2;
+    ASSERT_TRUE(speed == 2 || speed == 3);
+    seen[speed - 2] = true;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Stored layouts: the text format, loading through setters, binding, and errors.
+#include <gtest/gtest.h>
+
+#include "app/Flonk_U.h"
+#include "platform/headless/headless.h"
+#include "platform/menus.h"
+#include "platform/streaming.h"
+
+namespace {
+
+TEST(LayoutText, ParsesEveryKindOfValue) {
+  const LayoutObject o = ParseLayout(R"(object F: TF
+  Count = -42
+  Hex = $FF000000
+  Flag = True
+  Text = 'it''s'#30'ok'
+  Empty = ''
+  Icons = [biSystemMenu, biMinimize]
+  NoIcons = []
+  Lines.Strings = ( 'one' 'two' )
+  object Child: TLabel
+  end
+end
+)");
+  EXPECT_EQ(o.Name, "F");
+  EXPECT_EQ(o.ClassName, "TF");
+  ASSERT_EQ(o.Properties.size(), 8u);
+  EXPECT_EQ(o.Properties[0].Value.Int, -42);
+  EXPECT_EQ(o.Properties[1].Value.Int, 0xFF000000);
+  EXPECT_EQ(o.Properties[2].Value.kind, LayoutValue::Kind::Ident);
+  EXPECT_EQ(o.Properties[3].Value.Text, "it's\x1Eok");
+  EXPECT_EQ(o.Properties[4].Value.Text, "");
+  EXPECT_EQ(o.Properties[5].Value.Items, (std::vector<AnsiString>{"biSystemMenu", "biMinimize"}));
+  EXPECT_TRUE(o.Properties[6].Value.Items.empty());
+  EXPECT_EQ(o.Properties[7].Name, "Lines.Strings");
+  EXPECT_EQ(o.Properties[7].Value.Items, (std::vector<AnsiString>{"one", "two"}));
+  ASSERT_EQ(o.Children.size(), 1u);
+  EXPECT_EQ(o.Children[0].ClassName, "TLabel");
+  EXPECT_EQ(o.Properties[3].Line, 5);
+}
+
+TEST(LayoutText, WritesWhatItReads) {
+  const AnsiString text =
+      "object F: TF\n  A = 'x''y'#0#200\n  B = [a, b]\n  C = ( 'p' '' )\n  D = -7\n"
+      "  object G: TH\n    E = Ident\n  end\nend\n";
+  const LayoutObject o = ParseLayout(text);
+  EXPECT_EQ(ParseLayout(WriteLayout(o)), o);
+}
+
+TEST(LayoutText, MalformedTextIsAnErrorNamingTheLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "'object' expected"},
+      {"object F: TF\n  A = 1\n", "'end' expected"},
+      {"object F TF\nend", "':' expected"},
+      {"object F: TF\n  A 1\nend", "'=' expected"},
+      {"object F: TF\n  A = 'open\nend", "unterminated string"},
+      {"object F: TF\n  A = #300\nend", "bad character code"},
+      {"object F: TF\n  A = 99999999999999999999\nend", "number too large"},
+      {"object F: TF\n  A = 12ab\nend", "bad number"},
+      {"object F: TF\n  A = [a,\nend", "']' expected"},
+      {"object F: TF\n  A = [,]\nend", "name expected"},
+      {"object F: TF\nend\nobject G: TG\nend", "text after the last 'end'"},
+      {"object F: TF\n  A = ( 'x'\n", "')' expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParseLayout(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message.find(c.message), std::string::npos) << e.Message;
+      EXPECT_EQ(e.Message.rfind("Layout line ", 0), 0u) << e.Message;
+    }
+  }
+}
+
+TEST(LayoutText, DeepNestingIsRefusedNotOverflowed) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "object A: B\n";
+  EXPECT_THROW(ParseLayout(text), EReadError);
+}
+
+// A form with fields and handlers of its own, to load layouts into.
+class TTestForm : public TForm {
+ public:
+  using TForm::TForm;
+  static const ClassInfo& Class() {
+    static const ClassInfo info{"TTestForm", &TForm::Class(), nullptr, {}};
+    return info;
+  }
+  const ClassInfo& ClassType() const override { return Class(); }
+  TJotScootle* Lab = nullptr;
+  TTimer* Tick = nullptr;
+  int ticks = 0;
+  void OnTick(TObject*) { ++ticks; }
+  void PublishedFields(std::vector<FieldEntry>& f) override {
+    f.push_back(Field("Lab", Lab));
+    f.push_back(Field("Tick", Tick));
+  }
+  void PublishedMethods(std::vector<MethodEntry>& m) override {
+    m.push_back(Method("OnTick", this, &TTestForm::OnTick));
+  }
+};
+
+class Loading : public ::testing::Test {
+ protected:
+  HeadlessWidgetset& h = (ResetHeadless(), Headless());
+  void SetUp() override {
+    Application = new TApplication(nullptr);
+    form = new TTestForm(Application);
+  }
+  void TearDown() override {
+    TComponent::Free(Application);
+    Application = nullptr;
+  }
+  void Load(const std::string& body) {
+    LoadLayout(*form, ParseLayout("object TestForm: TTestForm\n" + body + "end\n"));
+  }
+  TTestForm* form = nullptr;
+};
+
+TEST_F(Loading, CreatesInOrderAppliesSettersBindsFieldsAndHandlers) {
+  Load(R"(  BorderStyle = bsNone
+  ClientWidth = 300
+  object Lab: TJotScootle
+    Left = 3
+    AutoSize = False
+    Width = 40
+    PopupMenu = Menu
+  end
+  object Tick: TTimer
+    Interval = 50
+    OnTimer = OnTick
+  end
+  object Menu: TPopupMenu
+    object Item: TMenuItem
+      Caption = 'E&xit'
+    end
+  end
+)");
+  ASSERT_NE(form->Lab, nullptr);
+  ASSERT_NE(form->Tick, nullptr);
+  EXPECT_EQ(form->Name(), "TestForm");
+  EXPECT_EQ(form->ClientWidth(), 300);
+  EXPECT_EQ(form->Lab->Left(), 3);
+  EXPECT_EQ(form->Lab->Width(), 40);
+  EXPECT_EQ(form->Lab->Parent(), form);
+  auto* menu = dynamic_cast<TPopupMenu*>(form->FindComponent("menu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(form->Lab->PopupMenu(), menu) << "a forward reference is fixed up";
+  ASSERT_EQ(menu->Items()->Items().size(), 1u);
+  EXPECT_EQ(menu->Items()->Items()[0]->Caption(), "E&xit");
+  std::vector<AnsiString> order;
+  for (TComponent* c : form->Components()) order.push_back(c->Name());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"Lab", "Tick", "Menu", "Item"}));
+  h.Advance(100);
+  EXPECT_EQ(form->ticks, 2);
+}
+
+TEST_F(Loading, ErrorsNameTheObjectPropertyAndLine) {
+  const struct {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"  Bogus = 1\n",
+       "Error reading TestForm.Bogus (layout line 2): Property Bogus does not exist"},
+      {"  object X: TNoSuchClass\n  end\n", "Class TNoSuchClass not found"},
+      {"  BorderStyle = bsRound\n", "Invalid property value"},
+      {"  ClientWidth = 'wide'\n", "Invalid property value"},
+      {"  Caption = 12\n", "Invalid property value"},
+      {"  object Tick: TTimer\n    Interval = -1\n  end\n", "Invalid property value"},
+      {"  OnCreate = NoSuchMethod\n", "no method NoSuchMethod"},
+      {"  object Lab: TTimer\n  end\n", "Field Lab is not of class TJotScootle"},
+      {"  object A: TTimer\n  end\n  object A: TTimer\n  end\n", "already exists"},
+      {"  object Lab: TJotScootle\n    PopupMenu = Nowhere\n  end\n", "no component Nowhere"},
+      {"  object Tick: TTimer\n    object L: TLabel\n    end\n  end\n",
+       "TTimer cannot hold TLabel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    TComponent::Free(form);
+    form = new TTestForm(Application);
+    try {
+      Load(c.body);
+      ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message.find(c.message), std::string::npos) << e.Message;
+    }
+  }
+}
+
+TEST_F(Loading, WrongRootClassIsRefused) {
+  EXPECT_THROW(LoadLayout(*form, ParseLayout("object X: TOther\nend\n")), EReadError);
+}
+
+TEST(ShippedLayout, MascotWindowHoldsItsStoredValues) {
+  ResetHeadless();
+  Application = new TApplication(nullptr);
+  auto* f = new TF_Flonkie(Application);
+  LoadLayoutResource(*f);
+  EXPECT_EQ(f->Name(), "F_Flonkie");
+  EXPECT_EQ(f->BorderStyle(), TFormBorderStyle::bsNone);
+  EXPECT_EQ(f->FormStyle(), TFormStyle::fsStayOnTop);
+  EXPECT_EQ(f->Caption(), "Flonkie");
+  EXPECT_EQ(f->Left(), 258);
+  EXPECT_EQ(f->Top(), 356);
+  EXPECT_EQ(f->ClientWidth(), 236);
+  EXPECT_EQ(f->ClientHeight(), 279);
+  EXPECT_EQ(f->Color(), clBtnFace);
+  EXPECT_FALSE(f->Visible());
+  EXPECT_EQ(f->Img->Left(), 8);
+  EXPECT_EQ(f->Img->Top(), 8);
+  EXPECT_EQ(f->Img->Width(), 217);
+  EXPECT_EQ(f->Img->Height(), 214);
+  ASSERT_NE(f->Img->Bitmap(), nullptr);
+  EXPECT_EQ(f->Img->Pixel(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(f->PAL->Caption(), "PAL");
+  EXPECT_EQ(f->PAL->BoundsRect(), (TRect{40, 232, 88, 261}));
+  EXPECT_TRUE(f->PAL->Transparent());
+  EXPECT_FALSE(f->Timer->Enabled());
+  EXPECT_EQ(f->Timer->Interval(), 100u);
+  EXPECT_TRUE(f->Timer->OnTimer());
+  EXPECT_EQ(f->PAM->MateMode(), 0);
+  EXPECT_EQ(f->PAM->Interval(), 0u) << "stored explicitly, so not the default 1000";
+  EXPECT_EQ(f->PAM->X(), 0);
+  EXPECT_EQ(f->PAM->Cursor(), crDefault);
+  EXPECT_FALSE(f->PAM->AlwaysOnTop());
+  EXPECT_EQ(Headless().RunningTimers(), 0u);
+  f->OnDestroy = {};  // it would end the process
+  TComponent::Free(Application);
+  Application = nullptr;
+}
+
+}  // namespace
