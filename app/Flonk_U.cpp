@@ -1,9 +1,11 @@
 #include "app/Flonk_U.h"
 
+#include "about/AboutBox.h"
 #include "app/VarConst.h"
 #include "platform/program.h"
 #include "platform/sysutils.h"
 #include "platform/winapi.h"
+#include "util/Jotdelv1.h"
 
 TF_Flonkie* F_Flonkie = nullptr;
 std::uint8_t Speed = 0;
@@ -20,6 +22,16 @@ TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, TSize screen
   if (left > screen.cx) left = Wrap(-std::int64_t{client.cx});
   if (top < Wrap(-std::int64_t{client.cy})) top = Wrap(std::int64_t{screen.cy} + client.cy);
   return {left, top};
+}
+
+AnsiString RunValueFor(const AnsiString& path) {
+  return path.find(' ') == AnsiString::npos ? path : '"' + path + '"';
+}
+
+bool NamesExecutable(const AnsiString& stored, const AnsiString& path) {
+  const AnsiString a = UpperStr(stored);
+  const AnsiString b = UpperStr(path);
+  return a == b || a == '"' + b + '"';
 }
 
 std::int32_t RandomPlace(std::int32_t room) { return room > 0 ? Random(room) : 0; }
@@ -39,6 +51,13 @@ void TF_Flonkie::PublishedFields(std::vector<FieldEntry>& fields) {
   fields.push_back(Field("Img", Img));
   fields.push_back(Field("Timer", Timer));
   fields.push_back(Field("PAL", PAL));
+  fields.push_back(Field("PopM1", PopM1));
+  fields.push_back(Field("M_TITLE", M_TITLE));
+  fields.push_back(Field("M_N1", M_N1));
+  fields.push_back(Field("M_Exit", M_Exit));
+  fields.push_back(Field("M_N2", M_N2));
+  fields.push_back(Field("m_lww", m_lww));
+  fields.push_back(Field("M_URL", M_URL));
   fields.push_back(Field("PAM", PAM));
 }
 
@@ -47,10 +66,23 @@ void TF_Flonkie::PublishedMethods(std::vector<MethodEntry>& methods) {
   methods.push_back(Method("TimeProc", this, &TF_Flonkie::TimeProc));
   methods.push_back(Method("HideFromBar", this, &TF_Flonkie::HideFromBar));
   methods.push_back(Method("ExitProc", this, &TF_Flonkie::ExitProc));
+  methods.push_back(Method("LoadWWinzoz", this, &TF_Flonkie::LoadWWinzoz));
+  methods.push_back(Method("SendToWeb", this, &TF_Flonkie::SendToWeb));
+  methods.push_back(Method("ExitProc2", this, &TF_Flonkie::ExitProc2));
+  methods.push_back(Method("ExitQuery", this, &TF_Flonkie::ExitQuery));
+  methods.push_back(Method("ShowAbout", this, &TF_Flonkie::ShowAbout));
 }
 
 void TF_Flonkie::InitAll(TObject*) {
   CheckInstance();
+  M_URL->SetHint(ProgramURL);
+  M_TITLE->SetCaption(ProgramTitle);
+  // An unreadable Run value is reported, but the mascot still comes up.
+  try {
+    CheckRunValue();
+  } catch (const Exception& e) {
+    Application->ShowException(e.Message);
+  }
   Timer->SetEnabled(true);
   Img->SetLeft(0);
   Img->SetTop(0);
@@ -78,3 +110,47 @@ void TF_Flonkie::HideFromBar(TObject*) {
 }
 
 void TF_Flonkie::ExitProc(TObject*) { Halt(1); }
+
+void TF_Flonkie::CheckRunValue() {
+  const AnsiString stored = ReadRegValue(RunRoot, RunKey, ProgramName, "");
+  if (NamesExecutable(stored, ParamStr(0))) m_lww->SetChecked(true);
+}
+
+void TF_Flonkie::LoadWWinzoz(TObject*) {
+  if (m_lww->Checked()) {
+    DeleteRegValue(RunRoot, RunKey, ProgramName);
+    m_lww->SetChecked(false);
+  } else {
+    const AnsiString path = ParamStr(0);
+    WriteRegValue(RunRoot, RunKey, ProgramName, RunValueFor(path));
+    m_lww->SetChecked(true);
+  }
+}
+
+void TF_Flonkie::SendToWeb(TObject*) {
+  Windows::ShellExecuteA(0, nullptr, M_URL->Hint(), "", "", Windows::SW_SHOWNORMAL);
+}
+
+void TF_Flonkie::ShowAbout(TObject*) {
+  Timer->SetEnabled(false);
+  F_About->ShowModal();
+  if (endWhenAboutCloses_) Halt(1);
+  Timer->SetEnabled(true);
+}
+
+void TF_Flonkie::ExitProc2(TObject*) {
+  Timer->SetEnabled(false);
+  Hide();
+  F_About->ShowModal();
+  Halt(1);
+}
+
+void TF_Flonkie::ExitQuery(TObject*, bool& CanClose) {
+  // The box cannot be shown twice: end when the one that is open closes.
+  if (F_About->Modal()) {
+    endWhenAboutCloses_ = true;
+    CanClose = false;
+    return;
+  }
+  ExitProc2(this);
+}

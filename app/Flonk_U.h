@@ -6,6 +6,7 @@
 #include "components/C_MovLab.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/menus.h"
 
 class TF_Flonkie : public TForm {
  public:
@@ -16,15 +17,34 @@ class TF_Flonkie : public TForm {
   TImage* Img = nullptr;
   TTimer* Timer = nullptr;
   TJotScootle* PAL = nullptr;
+  TPopupMenu* PopM1 = nullptr;
+  TMenuItem* M_TITLE = nullptr;
+  TMenuItem* M_N1 = nullptr;
+  TMenuItem* M_Exit = nullptr;
+  TMenuItem* M_N2 = nullptr;
+  TMenuItem* m_lww = nullptr;
+  TMenuItem* M_URL = nullptr;
   TJOTAnimMate* PAM = nullptr;
 
   void InitAll(TObject* Sender);
   void TimeProc(TObject* Sender);
   void HideFromBar(TObject* Sender);
   void ExitProc(TObject* Sender);
+  void LoadWWinzoz(TObject* Sender);
+  void SendToWeb(TObject* Sender);
+  void ExitProc2(TObject* Sender);
+  void ExitQuery(TObject* Sender, bool& CanClose);
+  void ShowAbout(TObject* Sender);
 
   void PublishedMethods(std::vector<MethodEntry>& methods) override;
   void PublishedFields(std::vector<FieldEntry>& fields) override;
+
+ private:
+  // Checks "Load with Windows" when the Run value names this executable.
+  void CheckRunValue();
+  // Set by a close request that came while the About box was open: the program
+  // ends when that box closes.
+  bool endWhenAboutCloses_ = false;
 };
 
 extern TF_Flonkie* F_Flonkie;
@@ -38,6 +58,12 @@ void CheckInstance();
 // the right; past the right edge it re-enters from the left, above the top it
 // comes back one window height below the bottom.
 TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, TSize screen);
+
+// The Run value for an executable path: quoted when it holds a space, so that the
+// command line cannot be read as a shorter path.
+AnsiString RunValueFor(const AnsiString& path);
+// Whether a stored Run value names `path`, ignoring the case of ASCII letters.
+bool NamesExecutable(const AnsiString& stored, const AnsiString& path);
 
 // A random coordinate that keeps the window on a screen `room` pixels larger than
 // it; 0 where the screen is not larger.

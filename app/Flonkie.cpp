@@ -1,12 +1,15 @@
 // The program's main routine.
+#include "about/AboutBox.h"
 #include "app/Flonk_U.h"
 #include "app/VarConst.h"
 #include "platform/program.h"
+#include "util/Jotdelv1.h"
 
 void ProgramMain() {
-  StartUnits({});
+  StartUnits({Jotdelv1::Unit()});
   Application->Initialize();
   Application->SetTitle(ProgramName);
   Application->CreateForm(F_Flonkie);
+  Application->CreateForm(F_About);
   Application->Run();
 }

@@ -10,13 +10,17 @@ set(FLONKIE_PLATFORM_SOURCES
   platform/menus.cpp
   platform/program.cpp
   platform/properties.cpp
+  platform/registry.cpp
   platform/rgndata.cpp
   platform/stdctrls.cpp
   platform/streaming.cpp
   platform/sysutils.cpp
   platform/winapi.cpp)
 set(FLONKIE_UNIT_SOURCES
+  about/AboutBox.cpp
   app/Flonk_U.cpp
   app/Flonkie.cpp
+  components/C_ActLab.cpp
   components/C_AMate.cpp
-  components/C_MovLab.cpp)
+  components/C_MovLab.cpp
+  util/Jotdelv1.cpp)

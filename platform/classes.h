@@ -6,6 +6,13 @@
 
 #include "platform/types.h"
 
+// A list of text lines.
+class TStrings {
+ public:
+  std::vector<AnsiString> Lines;
+  std::size_t Count() const { return Lines.size(); }
+};
+
 class TStream {
  public:
   virtual ~TStream() = default;

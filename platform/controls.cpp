@@ -182,9 +182,9 @@ void TControl::SetCaption(const AnsiString& caption) {
 }
 
 void TControl::SetColor(TColor color) {
-  parentColor_ = false;
   if (color_ == color) return;
   color_ = color;
+  parentColor_ = false;
   Changed();
 }
 
@@ -201,9 +201,9 @@ void TControl::ParentColorChanged() {
 }
 
 void TControl::SetFont(const TFont& font) {
-  parentFont_ = false;
   if (font_ == font) return;
   font_ = font;
+  parentFont_ = false;
   FontChanged();
 }
 

@@ -53,11 +53,11 @@ class TControl : public TComponent {
   void SetHint(const AnsiString& hint) { hint_ = hint; }
 
   TColor Color() const { return color_; }
-  void SetColor(TColor color);  // also turns ParentColor off
+  void SetColor(TColor color);  // a change also turns ParentColor off
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool v);
   const TFont& Font() const { return font_; }
-  void SetFont(const TFont& font);  // also turns ParentFont off
+  void SetFont(const TFont& font);  // a change also turns ParentFont off
   void SetFontColor(TColor color);
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool v);

@@ -352,6 +352,12 @@ bool TForm::WsCloseRequest() {
   return closed;
 }
 
+bool TForm::WsQueryEndSession() {
+  bool may = false;
+  Application->Guard([&] { may = CloseQuery(); });
+  return may;
+}
+
 void TForm::WsPaint(Canvas& canvas) {
   canvas.FillRect({0, 0, ClientWidth(), ClientHeight()}, Color());
   for (TControl* c : controls_) {

@@ -93,6 +93,7 @@ class TForm : public TControl, private WindowEvents {
   void WsActivate() override;
   void WsMoved(const TRect& bounds) override;
   bool WsCloseRequest() override;
+  bool WsQueryEndSession() override;
 
   WindowHandle handle_ = 0;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;

@@ -174,7 +174,7 @@ PropInfo Handler(std::string_view name) {
           },
           [](const TComponent& self) -> std::optional<LayoutValue> {
             const E& e = static_cast<const C&>(self).*Field;
-            if (!e) return std::nullopt;
+            if (!e || e.Name.empty()) return std::nullopt;  // only named handlers are stored
             return Ident(e.Name);
           },
           std::nullopt};

@@ -1,5 +1,7 @@
 #include "platform/stdctrls.h"
 
+#include <array>
+
 #include "platform/properties.h"
 #include "platform/widgetset.h"
 
@@ -67,4 +69,85 @@ void TLabel::Paint(Canvas& canvas) {
   if (!transparent_) canvas.FillRect(BoundsRect(), Color());
   if (!Caption().empty())
     canvas.DrawText(Left(), Top(), DisplayText(Caption()), Font().Spec, Font().Color);
+}
+
+namespace {
+constexpr std::array<IdentEntry, 2> kMemoBorders{{{"bsNone", 0}, {"bsSingle", 1}}};
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clGrayText = clSystemColor | 17;
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr std::int32_t kMargin = 2;
+
+PropInfo LinesProp() {
+  return {"Lines.Strings",
+          [](TComponent& self, const LayoutValue& v, LoadContext&) {
+            if (v.kind != LayoutValue::Kind::Strings) props::Invalid(v);
+            static_cast<TMemo&>(self).SetLines({v.Items});
+          },
+          [](const TComponent& self) -> std::optional<LayoutValue> {
+            const TStrings& lines = static_cast<const TMemo&>(self).Lines();
+            if (lines.Lines.empty()) return std::nullopt;
+            return LayoutValue{LayoutValue::Kind::Strings, 0, {}, lines.Lines};
+          },
+          std::nullopt};
+}
+}  // namespace
+
+const ClassInfo& TMemo::Class() {
+  using C = TMemo;
+  static const ClassInfo info{
+      "TMemo",
+      &TControl::Class(),
+      &CreateComponent<TMemo>,
+      {props::Enum<&C::BorderStyle, &C::SetBorderStyle, kMemoBorders>("BorderStyle", 1),
+       props::Bool<&C::ReadOnly, &C::SetReadOnly>("ReadOnly", false), LinesProp(),
+       props::DesignOnly("TabOrder")}};
+  return info;
+}
+
+TMemo::TMemo(TComponent* owner) : TControl(owner) { SetColor(clWindow); }
+
+void TMemo::SetLines(const TStrings& lines) {
+  lines_ = lines;
+  Changed();
+}
+
+void TMemo::SetBorderStyle(TBorderStyle v) {
+  if (borderStyle_ == v) return;
+  borderStyle_ = v;
+  Changed();
+}
+
+void TMemo::Paint(Canvas& canvas) {
+  const TRect r = BoundsRect();
+  std::int32_t inset = 0;
+  if (borderStyle_ == TBorderStyle::bsSingle) {
+    canvas.FillRect(r, clBtnShadow);
+    inset = 1;
+  }
+  canvas.FillRect({r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset}, Color());
+  const std::int32_t lineHeight = WS().MeasureText("Wg", Font().Spec).cy;
+  const TColor ink = Enabled() ? Font().Color : clGrayText;
+  std::int32_t y = r.Top + inset + kMargin;
+  for (const AnsiString& line : lines_.Lines) {
+    if (y >= r.Bottom) break;
+    canvas.DrawText(r.Left + inset + kMargin, y, line, Font().Spec, ink);
+    y += lineHeight;
+  }
+}
+
+const ClassInfo& TButton::Class() {
+  static const ClassInfo info{
+      "TButton", &TControl::Class(), &CreateComponent<TButton>, {props::DesignOnly("TabOrder")}};
+  return info;
+}
+
+void TButton::Paint(Canvas& canvas) {
+  const TRect r = BoundsRect();
+  canvas.FillRect(r, clBtnShadow);
+  canvas.FillRect({r.Left, r.Top, r.Right - 1, r.Bottom - 1}, Color());
+  const AnsiString shown = DisplayText(Caption());
+  const TSize size = WS().MeasureText(shown, Font().Spec);
+  canvas.DrawText(r.Left + (r.Width() - size.cx) / 2, r.Top + (r.Height() - size.cy) / 2, shown,
+                  Font().Spec, Font().Color);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Text controls painted by the portable layer.
+#include "platform/classes.h"
 #include "platform/controls.h"
 
 class TLabel : public TControl {
@@ -29,3 +30,34 @@ class TLabel : public TControl {
 
 // The caption as shown: '&' marks an access key and is not drawn; "&&" is one '&'.
 AnsiString DisplayText(const AnsiString& caption);
+
+enum class TBorderStyle { bsNone, bsSingle };
+
+// A read-only text box painted by the portable layer; a disabled one shows grey text.
+class TMemo : public TControl {
+ public:
+  explicit TMemo(TComponent* owner);
+  static const ClassInfo& Class();
+  const ClassInfo& ClassType() const override { return Class(); }
+
+  const TStrings& Lines() const { return lines_; }
+  void SetLines(const TStrings& lines);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v) { readOnly_ = v; }
+  void Paint(Canvas& canvas) override;
+
+ private:
+  TStrings lines_;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  bool readOnly_ = false;
+};
+
+class TButton : public TControl {
+ public:
+  explicit TButton(TComponent* owner) : TControl(owner) {}
+  static const ClassInfo& Class();
+  const ClassInfo& ClassType() const override { return Class(); }
+  void Paint(Canvas& canvas) override;
+};

@@ -10,8 +10,9 @@ namespace {
 
 // Classes a layout may name without the root declaring a field of that class.
 const ClassInfo* StandardClass(std::string_view name) {
-  static const ClassInfo* const kStandard[] = {&TLabel::Class(), &TImage::Class(), &TTimer::Class(),
-                                               &TPopupMenu::Class(), &TMenuItem::Class()};
+  static const ClassInfo* const kStandard[] = {
+      &TLabel::Class(),    &TImage::Class(), &TTimer::Class(), &TPopupMenu::Class(),
+      &TMenuItem::Class(), &TMemo::Class(),  &TButton::Class()};
   for (const ClassInfo* c : kStandard)
     if (SameText(c->Name, name)) return c;
   return nullptr;

@@ -40,9 +40,11 @@ class WindowEvents {
   virtual void WsActivate() = 0;
   // The window system moved or sized the window (screen coordinates of its outer frame).
   virtual void WsMoved(const TRect& bounds) = 0;
-  // A close command (the window manager's, Alt+F4) or the end of the session.
-  // Returns whether the window may close; the backend does nothing more either way.
+  // A close command (the window manager's, Alt+F4, another program's). Returns
+  // whether the window closed; the backend does nothing more either way.
   virtual bool WsCloseRequest() = 0;
+  // The session is about to end: may it? Only asks; closes nothing by itself.
+  virtual bool WsQueryEndSession() = 0;
 };
 
 class TimerEvents {

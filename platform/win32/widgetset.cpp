@@ -133,7 +133,7 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       events->WsCloseRequest();  // the form destroys its window itself
       return 0;
     case WM_QUERYENDSESSION:
-      return events->WsCloseRequest() ? TRUE : FALSE;
+      return events->WsQueryEndSession() ? TRUE : FALSE;
   }
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }

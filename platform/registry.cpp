@@ -1,0 +1,84 @@
+#include "platform/registry.h"
+
+#include <algorithm>
+
+namespace {
+AnsiString Relative(const AnsiString& key) {
+  return !key.empty() && key[0] == '\\' ? key.substr(1) : key;
+}
+}  // namespace
+
+TRegIniFile::TRegIniFile(const AnsiString&) {}
+
+TRegIniFile::~TRegIniFile() { CloseKey(); }
+
+void TRegIniFile::CloseKey() {
+  if (current_) WS().RegCloseKey(current_);
+  current_ = 0;
+}
+
+void TRegIniFile::SetRootKey(std::uintptr_t root) {
+  CloseKey();
+  root_ = root;
+}
+
+bool TRegIniFile::OpenKey(const AnsiString& key, bool canCreate) {
+  RegKey opened = 0;
+  const std::int32_t status = canCreate ? WS().RegCreateKey(root_, Relative(key), opened)
+                                        : WS().RegOpenKey(root_, Relative(key), opened);
+  CloseKey();
+  openFailed_ = status != 0;
+  if (!openFailed_) current_ = opened;
+  return !openFailed_;
+}
+
+RegKey TRegIniFile::SectionKey(const AnsiString& section, bool create, bool& opened) {
+  opened = false;
+  // A key that could not be opened must not turn every act onto the root instead.
+  if (openFailed_) return 0;
+  const RegKey base = current_ ? current_ : root_;
+  if (section.empty()) return base;
+  RegKey sub = 0;
+  const std::int32_t status = create ? WS().RegCreateKey(base, Relative(section), sub)
+                                     : WS().RegOpenKey(base, Relative(section), sub);
+  if (status != 0) return 0;
+  opened = true;
+  return sub;
+}
+
+AnsiString TRegIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
+                                   const AnsiString& dflt) {
+  bool opened = false;
+  const RegKey key = SectionKey(section, false, opened);
+  if (!key) return dflt;
+  RegValue value;
+  const std::int32_t status = WS().RegQueryValue(key, ident, value);
+  if (opened) WS().RegCloseKey(key);
+  if (status == 2) return dflt;  // ERROR_FILE_NOT_FOUND: no such value
+  if (status != 0) throw ERegistryException("Failed to get data for '" + ident + "'");
+  if (value.Data.empty()) return {};
+  if (value.Type != kRegSz && value.Type != kRegExpandSz)
+    throw ERegistryException("Invalid data type for '" + ident + "'");
+  const auto end = std::find(value.Data.begin(), value.Data.end(), std::uint8_t{0});
+  return AnsiString(value.Data.begin(), end);
+}
+
+void TRegIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
+                              const AnsiString& value) {
+  bool opened = false;
+  const RegKey key = SectionKey(section, true, opened);
+  if (!key) throw ERegistryException("Failed to create key " + section);
+  RegValue data{kRegSz, {value.begin(), value.end()}};
+  data.Data.push_back(0);
+  const std::int32_t status = WS().RegSetValue(key, ident, data);
+  if (opened) WS().RegCloseKey(key);
+  if (status != 0) throw ERegistryException("Failed to set data for '" + ident + "'");
+}
+
+void TRegIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
+  bool opened = false;
+  const RegKey key = SectionKey(section, false, opened);
+  if (!key) return;
+  WS().RegDeleteValue(key, ident);
+  if (opened) WS().RegCloseKey(key);
+}
