@@ -81,6 +81,7 @@ class HeadlessWidgetset : public Widgetset {
 
   // In-memory registry: key path (upper-cased, no leading backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
+  bool FailRegWrites = false;  // RegSetValue answers ERROR_ACCESS_DENIED
 
   // Test helpers.
   void Advance(std::uint64_t ms);                       // fires due timers in time order

@@ -314,6 +314,7 @@ std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
                                             const RegValue& value) {
   const auto k = openKeys_.find(key);
   if (k == openKeys_.end()) return kErrorInvalidHandle;
+  if (FailRegWrites) return 5;
   Registry[k->second][UpperCase(name)] = value;
   return 0;
 }

@@ -1,0 +1,209 @@
+// The popup menu and every way the program ends, on the headless backend.
+#include "tests/host/program.h"
+
+namespace {
+
+using Menu = ProgramTest;
+
+TEST_F(Menu, RightClickOpensTheSixItemsAtTheCursor) {
+  TRect at;
+  Run({[&] {
+    at = h.Window(Mascot()).Bounds;
+    Choose(-1);
+  }});
+  ASSERT_EQ(h.Menus.size(), 1u);
+  const auto& m = h.Menus[0];
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[0].Caption, "Flonkie v1.05");
+  EXPECT_EQ(m[1].Caption, "Go to Web Page");
+  EXPECT_TRUE(m[2].Separator);
+  EXPECT_EQ(m[3].Caption, "Load with Windows");
+  EXPECT_FALSE(m[3].Checked);
+  EXPECT_TRUE(m[4].Separator);
+  EXPECT_EQ(m[5].Caption, "E&xit");
+  EXPECT_EQ(CountLog("TrackPopupMenu " + std::to_string(at.Left + 100) + " " +
+                     std::to_string(at.Top + 100)),
+            1u);
+}
+
+TEST_F(Menu, ExitStopsHidesShowsAboutAndEndsWithOneOnlyWhenItCloses) {
+  bool mascotVisible = true, aboutVisible = false;
+  std::size_t timers = 99;
+  std::vector<std::string> before;
+  WindowHandle mascot = 0, about = 0;
+  const int code = Run({[&] {
+                          mascot = Mascot();
+                          h.Log.clear();
+                          Choose(5);
+                        },
+                        [&] {  // runs inside the About box's modal loop
+                          about = About();
+                          before = h.Log;
+                          mascotVisible = h.Window(mascot).Visible;
+                          aboutVisible = h.Window(about).Visible;
+                          timers = h.RunningTimers();
+                          Events(about).WsCloseRequest();
+                        }});
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(mascotVisible);
+  EXPECT_TRUE(aboutVisible);
+  EXPECT_EQ(timers, 1u) << "only the hover label's poll still runs";
+  const auto at = [&](const std::string& l) {
+    return std::find(before.begin(), before.end(), l) - before.begin();
+  };
+  const std::size_t stop = at("StopTimer");
+  const std::size_t hide = at("ShowWindow " + std::to_string(mascot) + " 0");
+  const std::size_t show = at("ShowWindow " + std::to_string(about) + " 5");
+  EXPECT_LT(stop, hide);
+  EXPECT_LT(hide, show);
+  EXPECT_LT(show, before.size());
+  EXPECT_EQ(std::count(before.begin(), before.end(), "EndProcess 1"), 0)
+      << "nothing ends before the box closes";
+  EXPECT_EQ(h.Log.back(), "EndProcess 1");
+}
+
+TEST_F(Menu, TitleItemPausesTheDriftAndResumesFromTheSamePlace) {
+  TRect before, during, after;
+  Run({[&] {
+         before = h.Window(Mascot()).Bounds;
+         Choose(0);
+       },
+       [&] {
+         h.Advance(1000);
+         during = h.Window(Mascot()).Bounds;
+         EXPECT_TRUE(h.Window(About()).Visible);
+         EXPECT_FALSE(h.Window(Mascot()).Enabled) << "disabled while the box is modal";
+         Events(About()).WsCloseRequest();
+       },
+       [&] {
+         EXPECT_TRUE(h.Window(Mascot()).Enabled);
+         EXPECT_EQ(h.Active, Mascot());
+         EXPECT_FALSE(h.Window(Application->Handle()).Visible) << "taskbar button hidden again";
+         h.Advance(100);
+         after = h.Window(Mascot()).Bounds;
+       }});
+  EXPECT_EQ(during, before);
+  EXPECT_EQ(after.Left, before.Left + Speed);
+  EXPECT_EQ(after.Top, before.Top - Speed);
+}
+
+TEST_F(Menu, AboutBoxKeepsItsPlaceBetweenShowings) {
+  TRect first, second;
+  Run({[&] { Choose(0); },
+       [&] {
+         first = h.Window(About()).Bounds;
+         // The user drags the box by its caption.
+         h.Window(About()).Bounds = {10, 20, 10 + first.Width(), 20 + first.Height()};
+         Events(About()).WsMoved(h.Window(About()).Bounds);
+         Events(About()).WsCloseRequest();
+       },
+       [&] { Choose(0); },
+       [&] {
+         second = h.Window(About()).Bounds;
+         Events(About()).WsCloseRequest();
+       }});
+  EXPECT_EQ(first.Left, (1024 - first.Width()) / 2) << "centred on the desktop the first time";
+  EXPECT_EQ(first.Top, (768 - first.Height()) / 2);
+  EXPECT_EQ(second.Left, 10);
+  EXPECT_EQ(second.Top, 20);
+}
+
+TEST_F(Menu, WebPageItemOpensTheUrlAndTheDriftGoesOn) {
+  std::size_t timers = 0;
+  Run({[&] {
+    Choose(1);
+    timers = h.RunningTimers();
+  }});
+  ASSERT_EQ(h.ShellCalls.size(), 1u);
+  const auto& call = h.ShellCalls[0];
+  EXPECT_EQ(call.Owner, 0u);
+  EXPECT_TRUE(call.NullOperation);
+  EXPECT_EQ(call.File, FLONKIE_PROGRAM_URL);
+  EXPECT_EQ(call.Parameters, "");
+  EXPECT_EQ(call.Directory, "");
+  EXPECT_EQ(call.Show, 1);
+  EXPECT_EQ(timers, 2u) << "drift and hover poll";
+}
+
+TEST_F(Menu, CloseRequestAndSessionEndRunTheExitSequence) {
+  for (bool session : {false, true}) {
+    SCOPED_TRACE(session ? "end of session" : "close request");
+    ResetHeadless();
+    HeadlessWidgetset& m = Headless();
+    bool aboutShown = false;
+    m.Script.push_back([&] {
+      if (session)
+        m.Window(m.Find("TF_Flonkie")).Events->WsQueryEndSession();
+      else
+        m.Window(m.Find("TF_Flonkie")).Events->WsCloseRequest();
+    });
+    m.Script.push_back([&] {
+      aboutShown = m.Window(m.Find("TF_About")).Visible;
+      m.Window(m.Find("TF_About")).Events->WsCloseRequest();
+    });
+    EXPECT_EQ(RunHeadlessProgram(), 1);
+    EXPECT_TRUE(aboutShown);
+  }
+}
+
+TEST_F(Menu, CloseRequestWhileTheBoxIsOpenEndsWhenThatBoxCloses) {
+  for (int item : {0, 5}) {  // the title item's box, and the Exit sequence's own
+    SCOPED_TRACE(item);
+    ResetHeadless();
+    HeadlessWidgetset& m = Headless();
+    bool stillOpen = false;
+    m.Script.push_back([&] {
+      m.MenuChoices.push_back(item);
+      WindowEvents& w = *m.Window(m.Find("TF_Flonkie")).Events;
+      w.WsMouseDown(TMouseButton::mbRight, {}, 5, 5);
+      w.WsMouseUp(TMouseButton::mbRight, {}, 5, 5);
+    });
+    m.Script.push_back([&] {
+      EXPECT_FALSE(m.Window(m.Find("TF_Flonkie")).Events->WsQueryEndSession());
+      m.Window(m.Find("TF_Flonkie")).Events->WsCloseRequest();
+    });
+    m.Script.push_back([&] {
+      stillOpen = m.Window(m.Find("TF_About")).Visible;
+      m.Window(m.Find("TF_About")).Events->WsCloseRequest();
+    });
+    m.Script.push_back([&] { ADD_FAILURE() << "the program should have ended"; });
+    EXPECT_EQ(RunHeadlessProgram(), 1);
+    EXPECT_TRUE(stillOpen) << "the box stays until the user closes it";
+    EXPECT_TRUE(m.Boxes.empty()) << "no refusal to show a visible window";
+  }
+}
+
+TEST_F(Menu, AboutBoxBackgroundClickOpensThePageAndClosesIt) {
+  bool closedAfter = false;
+  Run({[&] { Choose(0); },
+       [&] {
+         WindowEvents& a = Events(About());
+         a.WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 5, 140);  // below the picture
+         a.WsMouseUp(TMouseButton::mbLeft, {}, 5, 140);
+       },
+       [&] { closedAfter = !h.Window(About()).Visible; }});
+  EXPECT_TRUE(closedAfter);
+  ASSERT_EQ(h.ShellCalls.size(), 1u);
+  EXPECT_EQ(h.ShellCalls[0].File, FLONKIE_PROGRAM_URL);
+}
+
+TEST_F(Menu, UrlLabelClickOpensThePageAndTheBoxStaysOpen) {
+  bool open = false;
+  Run({[&] { Choose(0); },
+       [&] {
+         const TRect url = F_About->AL_URL->BoundsRect();
+         WindowEvents& a = Events(About());
+         a.WsMouseDown(TMouseButton::mbLeft, {ssLeft}, url.Left + 2, url.Top + 2);
+         a.WsMouseUp(TMouseButton::mbLeft, {}, url.Left + 2, url.Top + 2);
+         open = h.Window(About()).Visible;
+         Events(About()).WsCloseRequest();
+       }});
+  EXPECT_TRUE(open);
+  EXPECT_EQ(h.ShellCalls.size(), 1u);
+}
+
+TEST_F(Menu, QuitMessageDuringTheBoxEndsWithOne) {
+  EXPECT_EQ(Run({[&] { Choose(0); }, [&] { h.PostQuit(); }}), 1);
+}
+
+}  // namespace
