@@ -1,0 +1,81 @@
+#!/bin/bash
+# Installs the Debian packages that a task needs, skipping what is already there.
+#   install-deps.sh [build|test|run|all]     (default: all)
+#     build  the host and fuzz builds          (deps-build.txt)
+#     test   everything scripts/test.sh does   (deps-build.txt, deps-win32.txt)
+#     run    what scripts/run.sh needs         (both lists and the screenshot tool)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only the run script's screenshots need these.
+run_only=(imagemagick)
+
+usage() {
+  echo "usage: $0 [build|test|run|all]" >&2
+  exit 2
+}
+
+# The packages named in a list file: one a line, '#' starts a comment.
+read_list() {
+  local file=$1
+  [[ -f $file ]] || return 0
+  sed -e 's/#.*//' -e 's/[[:space:]]//g' "$file" | grep -v '^$' || true
+}
+
+mode=${1:-all}
+lists=()
+extra=()
+case $mode in
+  build) lists=(deps-build.txt) ;;
+  test) lists=(deps-build.txt deps-win32.txt) ;;
+  run | all)
+    lists=(deps-build.txt deps-win32.txt)
+    extra=("${run_only[@]}")
+    ;;
+  *) usage ;;
+esac
+
+wanted=()
+for list in "${lists[@]}"; do
+  mapfile -t -O "${#wanted[@]}" wanted < <(read_list "$here/$list")
+done
+wanted+=("${extra[@]}")
+
+installed() {
+  dpkg -s "$1" 2>/dev/null | grep -q '^Status: install ok installed'
+}
+
+missing=()
+declare -A seen=()
+for pkg in "${wanted[@]}"; do
+  [[ -n ${seen[$pkg]:-} ]] && continue
+  seen[$pkg]=1
+  installed "$pkg" || missing+=("$pkg")
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "install-deps: all ${#seen[@]} packages for '$mode' are installed"
+  exit 0
+fi
+
+as_root=()
+if ((EUID != 0)); then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: missing packages and no sudo to install them; as root run:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+
+still=()
+for pkg in "${missing[@]}"; do installed "$pkg" || still+=("$pkg"); done
+if ((${#still[@]})); then
+  echo "install-deps: still missing after install: ${still[*]}" >&2
+  exit 1
+fi

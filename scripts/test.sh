@@ -1,0 +1,64 @@
+#!/bin/bash
+# Installs what is missing, builds everything and runs every test:
+# the host tests, the fuzzers, then the Windows build and its tests under Wine.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+steps=(deps host fuzz windows)
+declare -A result=() took=()
+current=""
+
+# The Windows tests bring up Xvfb and a wineserver and stop them themselves; this makes
+# sure of it when a run is cut short or fails half-way.
+stop_wine() {
+  local state=build/windows/wine/state
+  if [[ -f $state ]]; then
+    bash tests/win32/wine-env.sh stop "$state" || true
+  fi
+  if [[ -d build/windows/wineprefix ]] && command -v wineserver >/dev/null; then
+    WINEPREFIX=$root/build/windows/wineprefix wineserver -k 2>/dev/null || true
+  fi
+}
+
+summary() {
+  local rc=$?
+  trap - EXIT INT TERM
+  [[ -n $current && -z ${result[$current]:-} ]] && result[$current]=FAILED
+  stop_wine
+  echo
+  echo "==================== test summary ===================="
+  local step
+  for step in "${steps[@]}"; do
+    printf '  %-8s %-8s %s\n' "$step" "${result[$step]:-not run}" "${took[$step]:-}"
+  done
+  if ((rc == 0)); then
+    echo "All steps passed."
+  else
+    echo "FAILED at step '$current' (exit $rc)."
+  fi
+  exit "$rc"
+}
+trap summary EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+run_step() {
+  local name=$1
+  shift
+  current=$name
+  echo
+  echo "==================== $name: $* ===================="
+  local start=$SECONDS
+  "$@"
+  took[$name]="$((SECONDS - start)) s"
+  result[$name]=passed
+}
+
+run_step deps bash scripts/install-deps.sh test
+run_step host cmake --workflow --preset host
+# The two fuzzers run side by side with the rest of the suite.
+run_step fuzz env CTEST_PARALLEL_LEVEL="$(nproc)" cmake --workflow --preset fuzz
+run_step windows cmake --workflow --preset windows
+current=""
