@@ -5,14 +5,14 @@
 //   windows PID                  every top-level window of the process
 //   activate HWND                brings the window to the foreground
 //   track HWND DURATION_MS       every change of the window's position while it lasts
-//   second EXE TIMEOUT_MS        runs EXE, reports its exit code and the windows it made
+//   second EXE TIMEOUT_MS        runs EXE, reports its exit code and every window it made
 //   quit TID                     posts WM_QUIT to the thread
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,11 +106,23 @@ int Track(HWND w, DWORD durationMs) {
   return 0;
 }
 
-// Window creations by the watched process, caught as they happen rather than by polling.
-std::set<HWND>* g_created = nullptr;
+// What the watched process made: each window's class, and whether it was ever shown.
+struct Seen {
+  std::string Class;
+  bool Shown = false;
+};
+std::map<HWND, Seen>* g_seen = nullptr;
 
-void CALLBACK OnCreated(HWINEVENTHOOK, DWORD, HWND w, LONG object, LONG child, DWORD, DWORD) {
-  if (object == OBJID_WINDOW && child == CHILDID_SELF && g_created) g_created->insert(w);
+void Note(HWND w, bool shown) {
+  Seen& seen = (*g_seen)[w];
+  if (seen.Class.empty()) seen.Class = ClassOf(w);
+  seen.Shown = seen.Shown || shown || IsWindowVisible(w);
+}
+
+// Creations and shows as they happen, so that short-lived windows are caught too.
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND w, LONG object, LONG child, DWORD, DWORD) {
+  if (object == OBJID_WINDOW && child == CHILDID_SELF && g_seen)
+    Note(w, event == EVENT_OBJECT_SHOW);
 }
 
 int Second(const char* exe, DWORD timeoutMs) {
@@ -123,26 +135,27 @@ int Second(const char* exe, DWORD timeoutMs) {
     std::printf("error=%lu\n", GetLastError());
     return 1;
   }
-  std::set<HWND> created;
-  g_created = &created;
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, OnCreated,
+  std::map<HWND, Seen> seen;
+  g_seen = &seen;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, OnEvent,
                                        pi.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
   ResumeThread(pi.hThread);
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
-    for (HWND w : WindowsOf(pi.dwProcessId)) created.insert(w);
+    for (HWND w : WindowsOf(pi.dwProcessId)) Note(w, false);
     const DWORD woke = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 5, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     if (woke == WAIT_OBJECT_0 || GetTickCount64() >= deadline) break;
   }
   if (hook) UnhookWinEvent(hook);
-  g_created = nullptr;
+  g_seen = nullptr;
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(pi.hProcess, &code);
   if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 255);
-  std::printf("exit=%lu\nwindows=%zu\nhooked=%d\n", code, created.size(), hook ? 1 : 0);
-  for (HWND w : created) std::printf("created=%s\n", ClassOf(w).c_str());
+  std::printf("exit=%lu\nhooked=%d\n", code, hook ? 1 : 0);
+  for (const auto& [w, what] : seen)
+    std::printf("window=%s shown=%d\n", what.Class.c_str(), what.Shown ? 1 : 0);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return 0;

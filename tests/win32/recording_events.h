@@ -19,8 +19,9 @@ class RecordingEvents : public WindowEvents {
   std::vector<TRect> Moves;
   int Activations = 0;
   int CloseRequests = 0;
+  int EndSessionQueries = 0;
   int Paints = 0;
-  bool AllowClose = true;
+  bool Answer = true;  // to a close request or an end-of-session query
   std::function<void(Canvas&)> OnPaint;
 
   void WsPaint(Canvas& canvas) override {
@@ -41,6 +42,10 @@ class RecordingEvents : public WindowEvents {
   void WsMoved(const TRect& bounds) override { Moves.push_back(bounds); }
   bool WsCloseRequest() override {
     ++CloseRequests;
-    return AllowClose;
+    return Answer;
+  }
+  bool WsQueryEndSession() override {
+    ++EndSessionQueries;
+    return Answer;
   }
 };

@@ -311,22 +311,24 @@ TEST_F(FormTest, HeldAltKeyShowsInTheShiftStateAndAltDown) {
 TEST_F(FormTest, CloseAndEndSessionAskTheFormAndLeaveTheWindowAlone) {
   struct Case {
     UINT Msg;
-    bool Allow;
+    bool Answer;
     LRESULT Result;
+    int CloseRequests, EndSessionQueries;
   };
   const Case cases[] = {
-      {WM_CLOSE, true, 0},
-      {WM_CLOSE, false, 0},
-      {WM_QUERYENDSESSION, true, TRUE},
-      {WM_QUERYENDSESSION, false, FALSE},
+      {WM_CLOSE, true, 0, 1, 0},
+      {WM_CLOSE, false, 0, 1, 0},
+      {WM_QUERYENDSESSION, true, TRUE, 0, 1},
+      {WM_QUERYENDSESSION, false, FALSE, 0, 1},
   };
   HWND w = Form();
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "message " << c.Msg << " allow " << c.Allow);
-    events_.CloseRequests = 0;
-    events_.AllowClose = c.Allow;
+    SCOPED_TRACE(::testing::Message() << "message " << c.Msg << " answer " << c.Answer);
+    events_.CloseRequests = events_.EndSessionQueries = 0;
+    events_.Answer = c.Answer;
     EXPECT_EQ(SendMessageA(w, c.Msg, 0, 0), c.Result);
-    EXPECT_EQ(events_.CloseRequests, 1);
+    EXPECT_EQ(events_.CloseRequests, c.CloseRequests);
+    EXPECT_EQ(events_.EndSessionQueries, c.EndSessionQueries);
     EXPECT_TRUE(IsWindow(w));
   }
 }
