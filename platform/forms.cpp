@@ -113,7 +113,8 @@ WindowParams TForm::Params() const {
 
 TRect TForm::Insets() const {
   if (borderStyle_ == TFormBorderStyle::bsNone) return {};
-  return WS().FrameInsets(Params());
+  if (!insets_) insets_ = WS().FrameInsets(Params());
+  return *insets_;
 }
 
 WindowHandle TForm::Handle() {
@@ -358,13 +359,25 @@ bool TForm::WsQueryEndSession() {
   return may;
 }
 
-void TForm::WsPaint(Canvas& canvas) {
+void TForm::WsPaint(::Canvas& canvas) {
   canvas.FillRect({0, 0, ClientWidth(), ClientHeight()}, Color());
+  canvas_.PaintOn(canvas);
   for (TControl* c : controls_) {
     if (!c->Visible()) continue;
     canvas.ClipRect(c->BoundsRect());
     c->Paint(canvas);
   }
+}
+
+void TCanvas::Draw(std::int32_t x, std::int32_t y, const DibImage* image) {
+  if (!image) return;
+  picture_ = *image;
+  at_ = {x, y};
+  form_.Invalidate();
+}
+
+void TCanvas::PaintOn(Canvas& canvas) const {
+  if (picture_) canvas.DrawBitmap(at_.X, at_.Y, *picture_);
 }
 
 TForm* GetParentForm(TControl* control) {

@@ -3,8 +3,10 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/sysutils.h"
 #include "platform/widgetset.h"
@@ -16,6 +18,23 @@ enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize =
 
 constexpr int mrNone = 0;
 constexpr int mrCancel = 2;
+
+// A form's surface for drawing outside its paint. The last picture drawn stays as
+// the form's drawn picture: painted over the background and under the controls at
+// every repaint, so it comes back when the window is uncovered.
+class TCanvas {
+ public:
+  explicit TCanvas(TForm& form) : form_(form) {}
+  // Replaces the drawn picture with a copy of `image` at (x, y); null draws nothing.
+  void Draw(std::int32_t x, std::int32_t y, const DibImage* image);
+
+ private:
+  friend class TForm;
+  void PaintOn(Canvas& canvas) const;
+  TForm& form_;
+  std::optional<DibImage> picture_;
+  TPoint at_;
+};
 
 class TForm : public TControl, private WindowEvents {
  public:
@@ -36,11 +55,18 @@ class TForm : public TControl, private WindowEvents {
   void SetClientHeight(std::int32_t h);
   TPoint ClientToScreen(TPoint p) const override;
   void Invalidate() override;
+  TCanvas* Canvas() { return &canvas_; }
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; }
+  void SetBorderStyle(TFormBorderStyle v) {
+    borderStyle_ = v;
+    insets_.reset();
+  }
   std::uint8_t BorderIcons() const { return borderIcons_; }
-  void SetBorderIcons(std::uint8_t v) { borderIcons_ = v; }
+  void SetBorderIcons(std::uint8_t v) {
+    borderIcons_ = v;
+    insets_.reset();
+  }
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v) { formStyle_ = v; }
   TPosition Position() const { return position_; }
@@ -86,7 +112,7 @@ class TForm : public TControl, private WindowEvents {
   bool TryClose();  // false when OnCloseQuery said no
   void PopupAt(TControl* target, std::int32_t x, std::int32_t y);
 
-  void WsPaint(Canvas& canvas) override;
+  void WsPaint(::Canvas& canvas) override;
   void WsMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) override;
   void WsMouseMove(TShiftState shift, std::int32_t x, std::int32_t y) override;
   void WsMouseUp(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) override;
@@ -100,6 +126,7 @@ class TForm : public TControl, private WindowEvents {
   std::uint8_t borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   TPosition position_ = TPosition::poDesigned;
+  mutable std::optional<TRect> insets_;  // asked once: the poll converts points often
   TSize pendingClient_{-1, -1};
   bool shownOnce_ = false;
   bool modal_ = false;
@@ -107,6 +134,7 @@ class TForm : public TControl, private WindowEvents {
   std::vector<TControl*> controls_;
   TControl* captured_ = nullptr;  // takes every mouse event from a left press to its release
   TControl* pressed_ = nullptr;   // a left release over it is a click
+  TCanvas canvas_{*this};
 };
 
 class TApplication : public TComponent {
