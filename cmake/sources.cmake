@@ -22,5 +22,6 @@ set(FLONKIE_UNIT_SOURCES
   app/Flonkie.cpp
   components/C_ActLab.cpp
   components/C_AMate.cpp
+  components/C_AmateF.cpp
   components/C_MovLab.cpp
   util/Jotdelv1.cpp)
