@@ -106,8 +106,13 @@ def main():
               f"{len(shape)} rectangles, expected {len(expected)}")
 
         inspect("activate", hwnd)
-        time.sleep(0.5)
-        windows, buttons, apps = taskbar_buttons(pid)
+        # The program hides its application window when it hears of the activation.
+        deadline = time.monotonic() + 15
+        while True:
+            windows, buttons, apps = taskbar_buttons(pid)
+            if not buttons or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         check("no window of the program gets a taskbar button", not buttons,
               f"{buttons} of {windows}")
         check("the application window exists and is hidden",
