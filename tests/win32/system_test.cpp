@@ -152,4 +152,47 @@ TEST(PathTest, WindowsDirectoryReportsTheLengthOrTheSizeNeeded) {
   EXPECT_EQ(ws.WindowsDirectory(tiny, sizeof(tiny)), length + 1);
 }
 
+TEST(ShellTest, ShellExecuteRunsTheFileWithItsParametersInTheDirectory) {
+  Win32Widgetset ws;
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof(temp), temp);
+  for (const char* operation : {static_cast<const char*>(nullptr), "open"}) {
+    SCOPED_TRACE(operation ? operation : "default operation");
+    const std::string dir = std::string(temp) + Unique("FlonkieShell") + (operation ? "o" : "d");
+    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+    const std::string out = dir + "\\cwd.txt";
+    ws.ShellExecute(0, operation, "cmd.exe", "/c cd > cwd.txt", dir, SW_HIDE);
+    // The command runs in a process of its own; wait until it has written its answer.
+    std::string written;
+    for (int i = 0; i < 400 && written.empty(); ++i) {
+      Sleep(25);
+      HANDLE f = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (f == INVALID_HANDLE_VALUE) continue;
+      char buffer[MAX_PATH] = {};
+      DWORD got = 0;
+      ReadFile(f, buffer, sizeof(buffer) - 1, &got, nullptr);
+      CloseHandle(f);
+      written.assign(buffer, got);
+    }
+    EXPECT_EQ(Lower(written.substr(0, written.find_first_of("\r\n"))), Lower(dir));
+    DeleteFileA(out.c_str());
+    RemoveDirectoryA(dir.c_str());
+  }
+}
+
+TEST(InputTest, CursorPosIsWhereTheCursorWasPut) {
+  Win32Widgetset ws;
+  for (const TPoint p : {TPoint{123, 45}, TPoint{0, 0}, TPoint{700, 500}}) {
+    ASSERT_TRUE(SetCursorPos(p.X, p.Y));
+    EXPECT_EQ(ws.CursorPos(), p);
+  }
+}
+
+TEST(ClockTest, SeedsDifferFromCallToCall) {
+  Win32Widgetset ws;
+  const std::uint64_t a = ws.ClockSeed();
+  Sleep(1);
+  EXPECT_NE(ws.ClockSeed(), a);
+}
+
 }  // namespace
