@@ -36,7 +36,7 @@ std::int32_t Win32Widgetset::RegQueryValue(RegKey key, const AnsiString& name, R
   status = RegQueryValueExA(Key(key), name.c_str(), nullptr, &type, value.Data.data(), &size);
   if (status != ERROR_SUCCESS) return status;
   value.Type = type;
-  value.Data.resize(size);
+  value.Data.resize(size);  // a string's ANSI form may come out shorter than first announced
   return status;
 }
 
