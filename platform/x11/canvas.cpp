@@ -1,0 +1,155 @@
+#include "platform/x11/canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/sysutils.h"
+#include "platform/x11/x11.h"
+
+namespace {
+
+// Windows-1252 0x80..0x9F; the rest of the upper half is Latin-1.
+constexpr std::array<char16_t, 32> kCp1252High{
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+// GetSysColor's table for the classic scheme, as RGB.
+constexpr std::array<TColor, 31> kSystemColors{RGB(212, 208, 200), RGB(58, 110, 165),
+                                               RGB(10, 36, 106),   RGB(128, 128, 128),
+                                               RGB(212, 208, 200), RGB(255, 255, 255),
+                                               RGB(0, 0, 0),       RGB(0, 0, 0),
+                                               RGB(0, 0, 0),       RGB(255, 255, 255),
+                                               RGB(212, 208, 200), RGB(212, 208, 200),
+                                               RGB(128, 128, 128), RGB(10, 36, 106),
+                                               RGB(255, 255, 255), RGB(212, 208, 200),
+                                               RGB(128, 128, 128), RGB(128, 128, 128),
+                                               RGB(0, 0, 0),       RGB(212, 208, 200),
+                                               RGB(255, 255, 255), RGB(64, 64, 64),
+                                               RGB(212, 208, 200), RGB(0, 0, 0),
+                                               RGB(255, 255, 225), 0,
+                                               RGB(0, 0, 128),     RGB(166, 202, 240),
+                                               RGB(192, 192, 192), RGB(49, 106, 197),
+                                               RGB(212, 208, 200)};
+
+TColor Resolve(TColor color) {
+  if ((color & clSystemColor) == clSystemColor) return SystemColor(color & 0xFF);
+  return color;
+}
+
+void UseColor(TColor color) {
+  const TColor c = Resolve(color);
+  fl_color(static_cast<uchar>(c & 0xFF), static_cast<uchar>((c >> 8) & 0xFF),
+           static_cast<uchar>((c >> 16) & 0xFF));
+}
+
+Fl_Font FaceOf(const TFontSpec& spec) {
+  const AnsiString name = UpperCase(spec.Name);
+  Fl_Font face = FL_HELVETICA;
+  if (name.find("COURIER") != AnsiString::npos) face = FL_COURIER;
+  if (name.find("TIMES") != AnsiString::npos) face = FL_TIMES;
+  return face + (spec.Bold ? FL_BOLD : 0) + (spec.Italic ? FL_ITALIC : 0);
+}
+
+// The RGB bytes of a picture, converted once and kept while it is painted again.
+class RgbCache {
+ public:
+  const std::vector<uchar>& Of(const DibImage& image) {
+    for (Entry& e : entries_)
+      if (e.Image == &image && e.Pixels == image.Pixels.data() && e.Width == image.Width &&
+          e.Height == image.Height)
+        return e.Rgb;
+    if (entries_.size() == kKept) entries_.erase(entries_.begin());
+    entries_.push_back({&image, image.Pixels.data(), image.Width, image.Height, {}});
+    Entry& e = entries_.back();
+    e.Rgb.resize(image.Pixels.size() * 3);
+    uchar* out = e.Rgb.data();
+    for (std::uint32_t p : image.Pixels) {
+      *out++ = static_cast<uchar>(p & 0xFF);
+      *out++ = static_cast<uchar>((p >> 8) & 0xFF);
+      *out++ = static_cast<uchar>((p >> 16) & 0xFF);
+    }
+    return e.Rgb;
+  }
+
+ private:
+  struct Entry {
+    const DibImage* Image;
+    const std::uint32_t* Pixels;
+    std::int32_t Width, Height;
+    std::vector<uchar> Rgb;
+  };
+  static constexpr std::size_t kKept = 8;
+  std::vector<Entry> entries_;
+};
+
+RgbCache& Pictures() {
+  static RgbCache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::string Utf8FromAnsi(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out += ch;
+      continue;
+    }
+    const char32_t c = b < 0xA0 ? kCp1252High[b - 0x80] : b;
+    char buffer[4];
+    const unsigned n = fl_utf8encode(static_cast<unsigned>(c), buffer);
+    out.append(buffer, n);
+  }
+  return out;
+}
+
+TColor SystemColor(int index) {
+  if (index < 0 || index >= static_cast<int>(kSystemColors.size())) return 0;
+  return kSystemColors[static_cast<std::size_t>(index)];
+}
+
+void SelectFont(const TFontSpec& font) {
+  const std::int32_t height = font.Height < 0 ? -font.Height : font.Height;
+  fl_font(FaceOf(font), height > 0 ? height : 12);
+}
+
+FltkCanvas::~FltkCanvas() {
+  if (clipped_) fl_pop_clip();
+}
+
+void FltkCanvas::FillRect(const TRect& r, TColor color) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  UseColor(color);
+  fl_rectf(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) {
+  if (image.Width <= 0 || image.Height <= 0) return;
+  fl_draw_image(Pictures().Of(image).data(), x, y, image.Width, image.Height, 3);
+}
+
+void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
+                          const TFontSpec& font, TColor color) {
+  const std::string utf8 = Utf8FromAnsi(text);
+  SelectFont(font);
+  UseColor(color);
+  // GDI places the top of the character cell at y, FLTK the baseline.
+  const int baseline = y + fl_height() - fl_descent();
+  fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, baseline);
+  if (font.Underline) {
+    const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+    fl_line(x, baseline + 1, x + width - 1, baseline + 1);
+  }
+}
+
+void FltkCanvas::ClipRect(const TRect& r) {
+  if (clipped_) fl_pop_clip();
+  fl_push_clip(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+  clipped_ = true;
+}

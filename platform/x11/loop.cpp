@@ -1,0 +1,150 @@
+// The message loop and what runs on it: timers, popup menus, message boxes, the end.
+#include <FL/Fl_Menu_Item.H>
+#include <FL/fl_ask.H>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/x11/canvas.h"
+#include "platform/x11/session.h"
+#include "platform/x11/x11_widgetset.h"
+
+namespace {
+
+std::uint64_t NowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// FLTK reads '@' as the start of a symbol; a caption means the character itself.
+std::string MenuLabel(const AnsiString& caption) {
+  std::string label;
+  for (char ch : Utf8FromAnsi(caption)) {
+    label += ch;
+    if (ch == '@') label += '@';
+  }
+  return label;
+}
+
+}  // namespace
+
+TimerHandle X11Widgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
+  if (intervalMs == 0) intervalMs = 1;
+  TimerGroup& group = timerGroups_[intervalMs];
+  const std::uint64_t now = NowMs();
+  const bool running = std::any_of(group.Members.begin(), group.Members.end(),
+                                   [](const Timer& t) { return t.Events != nullptr; });
+  std::uint64_t first = group.Ticks + 1;
+  if (!running) {
+    group.Interval = intervalMs;
+    group.NextDueMs = now + intervalMs;
+    Fl::remove_timeout(GroupTick, &group);
+    Fl::add_timeout(intervalMs / 1000.0, GroupTick, &group);
+  } else if (group.NextDueMs < now + intervalMs / 2) {
+    first = group.Ticks + 2;  // never much earlier than a whole interval
+  }
+  const TimerHandle h = nextHandle_++;
+  group.Members.push_back({h, events, first});
+  timerIntervals_[h] = intervalMs;
+  return h;
+}
+
+void X11Widgetset::StopTimer(TimerHandle timer) {
+  const auto found = timerIntervals_.find(timer);
+  if (found == timerIntervals_.end()) return;
+  TimerGroup& group = timerGroups_[found->second];
+  timerIntervals_.erase(found);
+  for (Timer& t : group.Members)
+    if (t.Handle == timer) t.Events = nullptr;
+  Prune(group);
+}
+
+void X11Widgetset::Prune(TimerGroup& group) {
+  if (group.Dispatching) return;  // the tick in progress tidies up after itself
+  std::erase_if(group.Members, [](const Timer& t) { return !t.Events; });
+  if (group.Members.empty()) Fl::remove_timeout(GroupTick, &group);
+}
+
+void X11Widgetset::GroupTick(void* data) {
+  auto& group = *static_cast<TimerGroup*>(data);
+  // Scheduled before the handlers run, so a modal loop inside one keeps the ticks coming.
+  Fl::repeat_timeout(group.Interval / 1000.0, GroupTick, data);
+  group.NextDueMs += group.Interval;
+  X11().Dispatch(group);
+}
+
+void X11Widgetset::Dispatch(TimerGroup& group) {
+  const std::uint64_t tick = ++group.Ticks;
+  ++group.Dispatching;
+  const std::size_t count = group.Members.size();  // timers started now wait for the next
+  for (std::size_t i = 0; i < count; ++i) {
+    const Timer t = group.Members[i];
+    if (t.Events && t.FirstTick <= tick) t.Events->WsTimer();
+  }
+  --group.Dispatching;
+  Prune(group);
+}
+
+int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
+                                 WindowHandle) {
+  fl_open_display();
+  std::vector<std::string> labels;
+  std::vector<int> entryOf;  // separators are no items of their own in FLTK
+  labels.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Separator) continue;
+    labels.push_back(MenuLabel(entries[i].Caption));
+    entryOf.push_back(static_cast<int>(i));
+  }
+  std::vector<Fl_Menu_Item> items(labels.size() + 1, Fl_Menu_Item{});
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const MenuEntry& e = entries[static_cast<std::size_t>(entryOf[k])];
+    items[k].text = labels[k].c_str();
+    int flags = 0;
+    if (e.Checked) flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+    if (!e.Enabled) flags |= FL_MENU_INACTIVE;
+    const auto next = static_cast<std::size_t>(entryOf[k]) + 1;
+    if (next < entries.size() && entries[next].Separator) flags |= FL_MENU_DIVIDER;
+    items[k].flags = flags;
+  }
+  if (labels.empty()) return -1;
+  // FLTK takes the point relative to the window of the last event.
+  const int dx = Fl::event_x_root() - Fl::event_x();
+  const int dy = Fl::event_y_root() - Fl::event_y();
+  const Fl_Menu_Item* chosen = items[0].popup(screen.X - dx, screen.Y - dy);
+  if (!chosen) return -1;
+  return entryOf[static_cast<std::size_t>(chosen - items.data())];
+}
+
+void X11Widgetset::MessageBox(WindowHandle, const AnsiString& text, const AnsiString& caption,
+                              MessageIcon icon) {
+  fl_open_display();
+  const std::string title = Utf8FromAnsi(caption);
+  const std::string body = Utf8FromAnsi(text);
+  fl_message_title(title.c_str());
+  if (icon == MessageIcon::Error)
+    fl_alert("%s", body.c_str());
+  else
+    fl_message("%s", body.c_str());
+}
+
+bool X11Widgetset::HandleMessage() {
+  if (quit_) return false;
+  // Not Fl::wait(): with no window shown it would return at once, and spin.
+  Fl::wait(1e20);
+  return !quit_;
+}
+
+void X11Widgetset::EndProcess(int exitCode) {
+  EndSessionClient();
+  if (fl_display) {
+    XSync(fl_display, False);
+    fl_close_display();
+  }
+  std::fflush(nullptr);
+  _exit(exitCode);
+}

@@ -1,0 +1,136 @@
+#include "platform/x11/session.h"
+
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/program.h"
+#include "platform/x11/window.h"
+#include "platform/x11/x11_widgetset.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+SmcConn session = nullptr;
+bool mayInteract = false;
+
+void OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void SignalArrived(int fd, void*) {
+  char buffer[16];
+  while (read(fd, buffer, sizeof(buffer)) > 0) {
+  }
+  Halt(1);
+}
+
+void EndFromLoop(void*) { Halt(1); }
+
+void Refuse(SmcConn conn, SmPointer) {
+  SmcInteractDone(conn, True);  // cancels the shutdown
+  SmcSaveYourselfDone(conn, True);
+}
+
+// From the loop, not from inside the session manager's message: asking may open a box.
+void AskEndSession(void* data) {
+  auto conn = static_cast<SmcConn>(data);
+  FormWindow* main = X11().MainForm();
+  const bool may = !main || main->QueryEndSession();
+  if (!may && mayInteract && SmcInteractRequest(conn, SmDialogNormal, Refuse, nullptr)) return;
+  SmcSaveYourselfDone(conn, True);
+}
+
+void SaveYourself(SmcConn conn, SmPointer, int, Bool shutdown, int interactStyle, Bool) {
+  if (!shutdown) {
+    SmcSaveYourselfDone(conn, True);  // nothing to save
+    return;
+  }
+  mayInteract = interactStyle != SmInteractStyleNone;
+  Fl::add_timeout(0.0, AskEndSession, conn);
+}
+
+void Die(SmcConn, SmPointer) { Fl::add_timeout(0.0, EndFromLoop); }
+void SaveComplete(SmcConn, SmPointer) {}
+void ShutdownCancelled(SmcConn, SmPointer) {}
+
+void IceIoError(IceConn) {}  // instead of libICE's, which exits; the reader drops it
+
+void IceMessages(int fd, void* data) {
+  if (IceProcessMessages(static_cast<IceConn>(data), nullptr, nullptr) ==
+      IceProcessMessagesIOError) {
+    Fl::remove_fd(fd);
+    SmcCloseConnection(session, 0, nullptr);
+    session = nullptr;
+  }
+}
+
+void SetProperties(SmcConn conn) {
+  std::string exe = X11().ModuleFileName();
+  std::string user = std::to_string(getuid());
+  char never = SmRestartNever;  // autostart brings it back, not the session
+  SmPropValue exeValue{static_cast<int>(exe.size()), exe.data()};
+  SmPropValue userValue{static_cast<int>(user.size()), user.data()};
+  SmPropValue hintValue{1, &never};
+  char program[] = SmProgram, clone[] = SmCloneCommand, restart[] = SmRestartCommand,
+       userId[] = SmUserID, hint[] = SmRestartStyleHint;
+  char array[] = SmLISTofARRAY8, card8[] = SmCARD8, array8[] = SmARRAY8;
+  SmProp props[] = {{program, array8, 1, &exeValue},
+                    {clone, array, 1, &exeValue},
+                    {restart, array, 1, &exeValue},
+                    {userId, array8, 1, &userValue},
+                    {hint, card8, 1, &hintValue}};
+  SmProp* list[] = {&props[0], &props[1], &props[2], &props[3], &props[4]};
+  SmcSetProperties(conn, 5, list);
+}
+
+}  // namespace
+
+void InstallEndingSignals() {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  Fl::add_fd(signalPipe[0], FL_READ, SignalArrived);
+}
+
+void StartSessionClient() {
+  const char* manager = std::getenv("SESSION_MANAGER");
+  if (session || !manager || !*manager) return;
+  IceSetIOErrorHandler(IceIoError);
+  SmcCallbacks callbacks{};
+  callbacks.save_yourself.callback = SaveYourself;
+  callbacks.die.callback = Die;
+  callbacks.save_complete.callback = SaveComplete;
+  callbacks.shutdown_cancelled.callback = ShutdownCancelled;
+  char* clientId = nullptr;
+  char error[256] = {};
+  session = SmcOpenConnection(nullptr, nullptr, SmProtoMajor, SmProtoMinor,
+                              SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                                  SmcShutdownCancelledProcMask,
+                              &callbacks, nullptr, &clientId, sizeof(error), error);
+  std::free(clientId);
+  if (!session) return;  // no session manager to talk to: nothing to do
+  SetProperties(session);
+  IceConn ice = SmcGetIceConnection(session);
+  fcntl(IceConnectionNumber(ice), F_SETFD, FD_CLOEXEC);
+  Fl::add_fd(IceConnectionNumber(ice), FL_READ, IceMessages, ice);
+}
+
+void EndSessionClient() {
+  if (!session) return;
+  SmcCloseConnection(session, 0, nullptr);
+  session = nullptr;
+}

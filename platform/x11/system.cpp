@@ -1,0 +1,100 @@
+// System services: the single-instance guard, resources, screen, module, shell, clock.
+#include <FL/fl_ask.H>
+#include <signal.h>
+#include <spawn.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/resource_table.h"
+#include "platform/sysutils.h"
+#include "platform/x11/guard.h"
+#include "platform/x11/x11_widgetset.h"
+
+extern char** environ;
+
+std::uint32_t X11Widgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
+                                                   std::uint32_t, std::uint32_t) {
+  return TakeInstanceLock(name);
+}
+
+std::optional<std::span<const std::uint8_t>> X11Widgetset::FindResource(std::string_view name,
+                                                                        std::string_view type) {
+  for (const EmbeddedResource& r : EmbeddedResources())
+    if (SameText(r.Name, name) && SameText(r.Type, type)) return r.Bytes;
+  return std::nullopt;
+}
+
+TPoint X11Widgetset::CursorPos() {
+  fl_open_display();
+  int x = 0, y = 0;
+  Fl::get_mouse(x, y);
+  return TPoint{x, y};
+}
+
+TSize X11Widgetset::ScreenSize() {
+  fl_open_display();
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_xywh(x, y, w, h, 0);
+  return TSize{w, h};
+}
+
+void X11Widgetset::MessageBeep(std::uint32_t) {
+  fl_open_display();
+  fl_beep();
+}
+
+bool X11Widgetset::AltDown() {
+  fl_open_display();
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(fl_display, RootWindow(fl_display, fl_screen), &root, &child, &rootX, &rootY, &x,
+                &y, &mask);
+  return (mask & Mod1Mask) != 0;
+}
+
+AnsiString X11Widgetset::ModuleFileName() {
+  char buffer[4096];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
+  if (length <= 0 || length == static_cast<ssize_t>(sizeof(buffer))) return {};
+  return AnsiString(buffer, static_cast<std::size_t>(length));
+}
+
+std::uint32_t X11Widgetset::WindowsDirectory(char*, std::uint32_t) { return 0; }
+
+void X11Widgetset::ShellExecute(WindowHandle, const char*, const AnsiString& file,
+                                const AnsiString&, const AnsiString&, int) {
+  // Nobody waits for the opener: let the system reap it...
+  signal(SIGCHLD, SIG_IGN);
+  // ...but it gets the ordinary disposition and mask, for its own children.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGCHLD);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string opener = "xdg-open";
+  std::string target = file;
+  char* argv[] = {opener.data(), target.data(), nullptr};
+  pid_t pid = 0;
+  posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+}
+
+std::uint64_t X11Widgetset::ClockSeed() {
+  timespec mono{}, real{};
+  clock_gettime(CLOCK_MONOTONIC, &mono);
+  clock_gettime(CLOCK_REALTIME, &real);
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull +
+           static_cast<std::uint64_t>(t.tv_nsec);
+  };
+  return ns(real) * 0x9E3779B97F4A7C15ull ^ ns(mono);
+}

@@ -1,0 +1,260 @@
+// Native windows: the application window, the forms, their outlines and activation.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/rgndata.h"
+#include "platform/x11/canvas.h"
+#include "platform/x11/session.h"
+#include "platform/x11/window.h"
+#include "platform/x11/x11_widgetset.h"
+
+namespace {
+
+Atom A(const char* name) { return XInternAtom(fl_display, name, False); }
+
+void SetNames(Window xid, const AnsiString& title) {
+  const std::string utf8 = Utf8FromAnsi(title);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const int length = static_cast<int>(utf8.size());
+  XChangeProperty(fl_display, xid, A("_NET_WM_NAME"), A("UTF8_STRING"), 8, PropModeReplace, bytes,
+                  length);
+  XChangeProperty(fl_display, xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes, length);
+}
+
+std::int16_t Coord(std::int32_t v) {
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, std::numeric_limits<short>::min(),
+                                                            std::numeric_limits<short>::max()));
+}
+
+std::uint16_t Extent(std::int32_t from, std::int32_t to) {
+  return static_cast<std::uint16_t>(
+      std::clamp<std::int32_t>(to - from, 0, std::numeric_limits<std::uint16_t>::max()));
+}
+
+// Whether the rectangles keep to the X server's banded order (by rows, then left to
+// right, every rectangle of a row as tall as the row), so it need not sort them.
+bool Banded(const std::vector<TRect>& rects) {
+  for (std::size_t i = 1; i < rects.size(); ++i) {
+    const TRect& a = rects[i - 1];
+    const TRect& b = rects[i];
+    const bool sameRow = b.Top == a.Top && b.Bottom == a.Bottom && b.Left >= a.Right;
+    if (!sameRow && b.Top < a.Bottom) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+X11Widgetset& X11() {
+  // Never destroyed: units may still call it while the process ends.
+  static auto* ws = new X11Widgetset;
+  return *ws;
+}
+
+Widgetset& WS() { return X11(); }
+
+FormWindow* X11Widgetset::Form(WindowHandle wnd) const {
+  const auto found = forms_.find(wnd);
+  return found == forms_.end() ? nullptr : found->second;
+}
+
+FormWindow* X11Widgetset::MainForm() const { return Form(mainForm_); }
+
+Window X11Widgetset::GroupLeader() {
+  if (apps_.empty()) return 0;
+  fl_open_display();
+  AppWindow& w = apps_.begin()->second;
+  if (w.Xid) return w.Xid;
+  XSetWindowAttributes attr{};
+  w.Xid = XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0, 1, 1, 0, 0, InputOnly,
+                        CopyFromParent, 0, &attr);
+  SetNames(w.Xid, w.Title);
+  char instance[] = "flonkie";
+  char wmClass[] = "Flonkie";
+  XClassHint classHint{instance, wmClass};
+  XSetClassHint(fl_display, w.Xid, &classHint);
+  const char role[] = "TApplication";
+  XChangeProperty(fl_display, w.Xid, A("WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(role), sizeof(role) - 1);
+  XChangeProperty(fl_display, w.Xid, A("WM_CLIENT_LEADER"), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&w.Xid), 1);
+  const long pid = getpid();
+  XChangeProperty(fl_display, w.Xid, A("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  return w.Xid;
+}
+
+WindowHandle X11Widgetset::CreateAppWindow(const AnsiString& title) {
+  // Only the title for now: a program that ends before its first form makes no window.
+  const WindowHandle h = nextHandle_++;
+  apps_[h].Title = title;
+  return h;
+}
+
+WindowHandle X11Widgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {
+  const WindowHandle h = nextHandle_++;
+  forms_[h] = new FormWindow(*this, h, params, events, FrameInsets(params));
+  if (!mainForm_) {
+    mainForm_ = h;
+    StartSessionClient();
+  }
+  return h;
+}
+
+TRect X11Widgetset::FrameInsets(const WindowParams& params) {
+  if (!params.Frame) return {};
+  std::optional<TRect>& known = measuredInsets_[params.ToolWindow ? 1 : 0];
+  if (!known) known = MeasureFrame(params);
+  return *known;
+}
+
+void X11Widgetset::DestroyWindow(WindowHandle wnd) {
+  if (const auto app = apps_.find(wnd); app != apps_.end()) {
+    if (app->second.Xid) XDestroyWindow(fl_display, app->second.Xid);
+    apps_.erase(app);
+    return;
+  }
+  FormWindow* form = Form(wnd);
+  if (!form) return;
+  form->Detach();
+  forms_.erase(wnd);
+  if (active_ == wnd) active_ = 0;
+  if (mainForm_ == wnd) mainForm_ = 0;
+  form->hide();
+  // Not now: the window may be the one whose event is being handled.
+  Fl::delete_widget(form);
+}
+
+void X11Widgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
+  if (const auto app = apps_.find(wnd); app != apps_.end()) {
+    app->second.Title = text;
+    if (app->second.Xid) SetNames(app->second.Xid, text);
+    return;
+  }
+  if (FormWindow* form = Form(wnd)) form->copy_label(Utf8FromAnsi(text).c_str());
+}
+
+void X11Widgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
+                                std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                std::uint32_t flags) {
+  FormWindow* form = Form(wnd);
+  if (!form) return;  // the application window never shows
+  TRect bounds = form->Outer();
+  if (!(flags & swp::NoMove)) bounds = {x, y, x + bounds.Width(), y + bounds.Height()};
+  if (!(flags & swp::NoSize)) bounds.Right = bounds.Left + cx, bounds.Bottom = bounds.Top + cy;
+  form->SetOuter(bounds);
+  if (flags & swp::HideWindow) ShowWindow(wnd, sw::Hide);
+  if (flags & swp::ShowWindow) ShowWindow(wnd, sw::ShowNoActivate);
+  // HWND_BOTTOM (1) lowers; the top and the topmost band both raise.
+  if (!(flags & swp::NoZOrder) && form->shown()) {
+    if (insertAfter == 1)
+      XLowerWindow(fl_display, fl_xid(form));
+    else
+      XRaiseWindow(fl_display, fl_xid(form));
+  }
+  if (!(flags & swp::NoActivate) && form->Showing()) ActivateForm(*form);
+  form->Moved();
+}
+
+void X11Widgetset::ShowWindow(WindowHandle wnd, int cmd) {
+  FormWindow* form = Form(wnd);
+  if (!form) return;  // the application window has nothing to show
+  if (cmd == sw::Hide) {
+    if (form->shown()) form->hide();
+    if (active_ == wnd) active_ = 0;
+    return;
+  }
+  if (!form->Showing()) form->show();
+  if (cmd != sw::ShowNoActivate) ActivateForm(*form);
+}
+
+void X11Widgetset::EnableWindow(WindowHandle wnd, bool enable) {
+  if (FormWindow* form = Form(wnd)) form->SetEnabled(enable);
+}
+
+void X11Widgetset::Activate(WindowHandle wnd) {
+  FormWindow* form = Form(wnd);
+  if (form && form->Showing()) ActivateForm(*form);
+}
+
+void X11Widgetset::ActivateForm(FormWindow& form) {
+  if (!form.Enabled() || active_ == form.Handle()) return;
+  active_ = form.Handle();
+  if (form.shown()) {
+    if (Fl_X::ewmh_supported())
+      Fl_X::activate_window(fl_xid(&form));
+    else
+      XSetInputFocus(fl_display, fl_xid(&form), RevertToParent, CurrentTime);
+  }
+  form.Activated();
+}
+
+void X11Widgetset::FormFocused(WindowHandle wnd) {
+  FormWindow* form = Form(wnd);
+  if (!form || !form->Enabled() || active_ == wnd) return;
+  active_ = wnd;
+  form->Activated();
+}
+
+void X11Widgetset::FormUnfocused(WindowHandle wnd) {
+  if (active_ == wnd) active_ = 0;
+}
+
+void X11Widgetset::Invalidate(WindowHandle wnd) {
+  if (FormWindow* form = Form(wnd)) form->redraw();
+}
+
+void X11Widgetset::SetCapture(WindowHandle wnd) {
+  FormWindow* form = Form(wnd);
+  if (!form || !form->shown()) return;
+  XGrabPointer(fl_display, fl_xid(form), False,
+               ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+               GrabModeAsync, None, None, CurrentTime);
+}
+
+void X11Widgetset::ReleaseCapture() {
+  if (fl_display) XUngrabPointer(fl_display, CurrentTime);
+}
+
+RegionHandle X11Widgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData) {
+  std::optional<RgnData> parsed = ParseRgnData(rgnData);
+  if (!parsed) return 0;
+  std::erase_if(parsed->Rects, [](const TRect& r) { return r.Width() <= 0 || r.Height() <= 0; });
+  Outline outline;
+  outline.Banded = Banded(parsed->Rects);
+  outline.Rects.reserve(parsed->Rects.size());
+  for (const TRect& r : parsed->Rects)
+    outline.Rects.push_back(
+        {Coord(r.Left), Coord(r.Top), Extent(r.Left, r.Right), Extent(r.Top, r.Bottom)});
+  const RegionHandle h = nextHandle_++;
+  regions_[h] = std::move(outline);
+  return h;
+}
+
+void X11Widgetset::DeleteRegion(RegionHandle rgn) { regions_.erase(rgn); }
+
+void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
+  FormWindow* form = Form(wnd);
+  if (!form) return;
+  if (!rgn) {
+    form->SetShape({}, true, false);
+    return;
+  }
+  const auto found = regions_.find(rgn);
+  if (found == regions_.end()) return;
+  form->SetShape(std::move(found->second.Rects), found->second.Banded, true);
+  regions_.erase(found);  // the window owns it now
+}
+
+TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
+  fl_open_display();
+  SelectFont(font);
+  const std::string utf8 = Utf8FromAnsi(text);
+  const double width = fl_width(utf8.data(), static_cast<int>(utf8.size()));
+  return TSize{static_cast<std::int32_t>(std::ceil(width)), fl_height()};
+}
+
+TColor X11Widgetset::SysColor(int index) { return SystemColor(index); }

@@ -1,0 +1,336 @@
+// Form windows: creation with their hints, the outline, and what they report.
+#include "platform/x11/window.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/x11/canvas.h"
+#include "platform/x11/x11_widgetset.h"
+
+namespace {
+
+// What FLTK asks of a top-level window. A window the program places itself is not
+// told of its own moves: each drift step would otherwise wake the process again.
+constexpr long kPlacedMask = ExposureMask | KeyPressMask | KeyReleaseMask | KeymapStateMask |
+                             FocusChangeMask | ButtonPressMask | ButtonReleaseMask |
+                             EnterWindowMask | LeaveWindowMask | PointerMotionMask;
+constexpr long kManagedMask = kPlacedMask | StructureNotifyMask | PropertyChangeMask;
+
+constexpr long kNetWmStateAdd = 1;
+
+Atom A(const char* name) { return XInternAtom(fl_display, name, False); }
+
+bool ShapeAvailable() {
+  static const bool available = [] {
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XShapeQueryExtension(fl_display, &event, &error) &&
+           XShapeQueryVersion(fl_display, &major, &minor) && (major > 1 || minor >= 1);
+  }();
+  return available;
+}
+
+void SendToRoot(Window xid, Atom message, long d0, long d1) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = message;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = d0;
+  e.xclient.data.l[1] = d1;
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &e);
+}
+
+TRect EstimatedFrame(const WindowParams& params) {
+  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
+}
+
+}  // namespace
+
+FormWindow::FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
+                       WindowEvents* events, const TRect& insets)
+    : Fl_Double_Window(params.Bounds.Left + insets.Left, params.Bounds.Top + insets.Top,
+                       std::max(1, params.Bounds.Width() - insets.Left - insets.Right),
+                       std::max(1, params.Bounds.Height() - insets.Top - insets.Bottom)),
+      ws_(ws),
+      handle_(handle),
+      params_(params),
+      events_(events),
+      insets_(insets) {
+  end();  // later FLTK widgets (dialogs, menus) must not land in here
+  box(FL_NO_BOX);
+  if (!params.Frame) clear_border();
+  copy_label(Utf8FromAnsi(params.Caption).c_str());
+  callback(CloseRequested);
+}
+
+void FormWindow::CloseRequested(Fl_Widget* widget, void*) {
+  auto* self = static_cast<FormWindow*>(widget);
+  // The form decides; the window stays as it is until the form acts.
+  if (self->events_) self->events_->WsCloseRequest();
+}
+
+TRect FormWindow::Outer() const {
+  return {x() - insets_.Left, y() - insets_.Top, x() + w() + insets_.Right,
+          y() + h() + insets_.Bottom};
+}
+
+void FormWindow::SetOuter(const TRect& outer) {
+  applying_ = true;
+  resize(outer.Left + insets_.Left, outer.Top + insets_.Top,
+         outer.Width() - insets_.Left - insets_.Right,
+         outer.Height() - insets_.Top - insets_.Bottom);
+  applying_ = false;
+}
+
+void FormWindow::resize(int x, int y, int w, int h) {
+  const bool changed = x != this->x() || y != this->y() || w != this->w() || h != this->h();
+  Fl_Double_Window::resize(x, y, w, h);
+  if (changed && !applying_ && events_) events_->WsMoved(Outer());
+}
+
+void FormWindow::show() {
+  if (shown()) {
+    Fl_Double_Window::show();  // maps it again if the window manager had taken it away
+    return;
+  }
+  fl_open_display();
+  CreateNative();
+}
+
+void FormWindow::CreateNative() {
+  XSetWindowAttributes attr{};
+  attr.event_mask = params_.Frame ? kManagedMask : kPlacedMask;
+  attr.colormap = fl_colormap;
+  attr.border_pixel = 0;
+  attr.bit_gravity = ForgetGravity;
+  const Window xid = XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), x(), y(),
+                                   static_cast<unsigned>(w()), static_cast<unsigned>(h()), 0,
+                                   fl_visual->depth, InputOutput, fl_visual->visual,
+                                   CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attr);
+  Fl_X::set_xid(this, xid);
+  SetHints(xid);
+  ApplyShape();
+  XMapWindow(fl_display, xid);
+  set_visible();
+  const int previous = Fl::e_number;
+  handle(Fl::e_number = FL_SHOW);
+  Fl::e_number = previous;
+  redraw();
+  // A window manager that was already managing the window takes the state from
+  // messages, not from the property.
+  for (Atom state : NetStates())
+    SendToRoot(xid, A("_NET_WM_STATE"), kNetWmStateAdd, static_cast<long>(state));
+}
+
+std::vector<Atom> FormWindow::NetStates() const {
+  std::vector<Atom> states{A("_NET_WM_STATE_SKIP_TASKBAR"), A("_NET_WM_STATE_SKIP_PAGER")};
+  if (params_.Topmost) states.insert(states.begin(), A("_NET_WM_STATE_ABOVE"));
+  return states;
+}
+
+void FormWindow::SetHints(Window xid) {
+  XSetWMProperties(fl_display, xid, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+  const long pid = getpid();
+  XChangeProperty(fl_display, xid, A("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  label(label(), iconlabel());  // the names, now that there is a window to carry them
+  Atom deleteWindow = A("WM_DELETE_WINDOW");
+  XSetWMProtocols(fl_display, xid, &deleteWindow, 1);
+  force_position(1);
+  Fl_X::i(this)->sendxjunk();  // size limits and, for a frameless window, no decorations
+
+  char instance[] = "flonkie";
+  char wmClass[] = "Flonkie";
+  XClassHint classHint{instance, wmClass};
+  XSetClassHint(fl_display, xid, &classHint);
+  // The role tells the program's windows apart, as the window class does on Windows.
+  XChangeProperty(fl_display, xid, A("WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(params_.ClassName.data()),
+                  static_cast<int>(params_.ClassName.size()));
+
+  Window leader = ws_.GroupLeader();
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  if (leader) {
+    XChangeProperty(fl_display, xid, A("WM_CLIENT_LEADER"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&leader), 1);
+    hints.flags |= WindowGroupHint;
+    hints.window_group = leader;
+  }
+  XSetWMHints(fl_display, xid, &hints);
+
+  if (params_.ToolWindow) {
+    FormWindow* main = ws_.MainForm();
+    // Without a mapped main form the window belongs to the whole group.
+    const Window owner = main && main != this && main->shown() ? fl_xid(main) : leader;
+    if (owner) XSetTransientForHint(fl_display, xid, owner);
+    Atom utility = A("_NET_WM_WINDOW_TYPE_UTILITY");
+    XChangeProperty(fl_display, xid, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&utility), 1);
+  }
+  const std::vector<Atom> states = NetStates();
+  XChangeProperty(fl_display, xid, A("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
+}
+
+void FormWindow::SetShape(std::vector<XRectangle> rects, bool banded, bool shaped) {
+  shape_ = std::move(rects);
+  banded_ = banded;
+  shaped_ = shaped;
+  ApplyShape();
+}
+
+void FormWindow::ApplyShape() {
+  if (!shown() || !ShapeAvailable()) return;
+  const Window xid = fl_xid(this);
+  for (int kind : {ShapeBounding, ShapeInput}) {
+    if (!shaped_) {
+      XShapeCombineMask(fl_display, xid, kind, 0, 0, None, ShapeSet);
+      continue;
+    }
+    // The outline is in window coordinates, which start at the frame.
+    XShapeCombineRectangles(fl_display, xid, kind, -insets_.Left, -insets_.Top, shape_.data(),
+                            static_cast<int>(shape_.size()), ShapeSet,
+                            banded_ ? YXBanded : Unsorted);
+  }
+}
+
+void FormWindow::Activated() {
+  if (events_) events_->WsActivate();
+}
+
+bool FormWindow::QueryEndSession() { return !events_ || events_->WsQueryEndSession(); }
+
+void FormWindow::Moved() {
+  if (events_) events_->WsMoved(Outer());
+}
+
+TShiftState FormWindow::Shift(bool isDouble) const {
+  const int state = Fl::event_state();
+  std::uint8_t bits = isDouble ? ssDouble : 0;
+  if (state & FL_SHIFT) bits |= ssShift;
+  if (state & FL_CTRL) bits |= ssCtrl;
+  if (state & FL_ALT) bits |= ssAlt;
+  if (state & FL_BUTTON1) bits |= ssLeft;
+  if (state & FL_BUTTON2) bits |= ssMiddle;
+  if (state & FL_BUTTON3) bits |= ssRight;
+  return TShiftState{bits};
+}
+
+TPoint FormWindow::ClientPoint() const {
+  // From the pointer's screen position and where the window is now: a move the
+  // program just made is already in it, unlike in the event's own coordinates.
+  return {Fl::event_x_root() - x(), Fl::event_y_root() - y()};
+}
+
+namespace {
+TMouseButton Button() {
+  switch (Fl::event_button()) {
+    case FL_RIGHT_MOUSE:
+      return TMouseButton::mbRight;
+    case FL_MIDDLE_MOUSE:
+      return TMouseButton::mbMiddle;
+    default:
+      return TMouseButton::mbLeft;
+  }
+}
+}  // namespace
+
+int FormWindow::handle(int event) {
+  const bool reporting = events_ && enabled_;
+  switch (event) {
+    case FL_PUSH:
+      if (reporting) {
+        const TPoint p = ClientPoint();
+        // A second quick press is a double click, a third a plain press again.
+        events_->WsMouseDown(Button(), Shift(Fl::event_clicks() % 2 == 1), p.X, p.Y);
+      }
+      return 1;
+    case FL_DRAG:
+    case FL_MOVE:
+      if (reporting) {
+        const TPoint p = ClientPoint();
+        events_->WsMouseMove(Shift(false), p.X, p.Y);
+      }
+      return 1;
+    case FL_RELEASE:
+      if (reporting) {
+        const TPoint p = ClientPoint();
+        events_->WsMouseUp(Button(), Shift(false), p.X, p.Y);
+      }
+      return 1;
+    case FL_ENTER:
+    case FL_LEAVE:
+      return 1;  // keeps the moves coming
+    case FL_FOCUS:
+      ws_.FormFocused(handle_);
+      return 1;
+    case FL_UNFOCUS:
+      ws_.FormUnfocused(handle_);
+      return 1;
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+      return 1;  // no key of FLTK's own (Escape would close the window)
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+void FormWindow::draw() {
+  if (!events_) return;
+  FltkCanvas canvas;
+  events_->WsPaint(canvas);
+}
+
+TRect MeasureFrame(const WindowParams& params) {
+  fl_open_display();
+  if (!Fl_X::ewmh_supported()) return EstimatedFrame(params);
+  // A window like the one to come, never mapped: the window manager tells the frame
+  // it would give it.
+  XSetWindowAttributes attr{};
+  attr.event_mask = PropertyChangeMask;
+  const Window probe =
+      XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0, 100, 100, 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attr);
+  if (params.ToolWindow) {
+    Atom utility = A("_NET_WM_WINDOW_TYPE_UTILITY");
+    XChangeProperty(fl_display, probe, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&utility), 1);
+  }
+  const Atom extents = A("_NET_FRAME_EXTENTS");
+  SendToRoot(probe, A("_NET_REQUEST_FRAME_EXTENTS"), 0, 0);
+  XFlush(fl_display);
+  TRect frame = EstimatedFrame(params);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (bool answered = false; !answered && std::chrono::steady_clock::now() < until;) {
+    XEvent e;
+    while (XCheckTypedWindowEvent(fl_display, probe, PropertyNotify, &e))
+      answered = answered || e.xproperty.atom == extents;
+    if (answered) break;
+    pollfd fd{ConnectionNumber(fl_display), POLLIN, 0};
+    poll(&fd, 1, 20);
+  }
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(fl_display, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      format == 32 && count == 4) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    frame = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[2]),
+             static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[3])};
+  }
+  if (data) XFree(data);
+  XDestroyWindow(fl_display, probe);
+  return frame;
+}

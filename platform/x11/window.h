@@ -1,0 +1,65 @@
+#pragma once
+// A form's native window: an FLTK double-buffered window whose X window we create
+// ourselves, so that its hints and its outline are in place before it is mapped.
+#include <vector>
+
+#include "platform/widgetset.h"
+#include "platform/x11/x11.h"
+
+class X11Widgetset;
+
+class FormWindow final : public Fl_Double_Window {
+ public:
+  FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
+             WindowEvents* events, const TRect& insets);
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+
+  void show() override;
+  void resize(int x, int y, int w, int h) override;
+  int handle(int event) override;
+  void draw() override;
+
+  const WindowParams& Params() const { return params_; }
+  // Mapped, as far as we know: FLTK calls a window visible before it has an X window.
+  bool Showing() { return shown() && visible(); }
+  WindowHandle Handle() const { return handle_; }
+  // The outer frame in screen coordinates, from the client area and the insets.
+  TRect Outer() const;
+  // Position and size in one request, as the program asked; no report back.
+  void SetOuter(const TRect& outer);
+  // The outline, or none for a plain rectangle; applied now if the X window
+  // exists, and to every X window made for this form later.
+  void SetShape(std::vector<XRectangle> rects, bool banded, bool shaped);
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool Enabled() const { return enabled_; }
+  void Activated();
+  void Moved();
+  bool QueryEndSession();  // true when the form is gone
+  // The form is going away: nothing is reported to it any more.
+  void Detach() { events_ = nullptr; }
+
+ private:
+  static void CloseRequested(Fl_Widget* widget, void*);
+  void CreateNative();
+  void SetHints(Window xid);
+  void ApplyShape();
+  std::vector<Atom> NetStates() const;
+  TShiftState Shift(bool isDouble) const;
+  TPoint ClientPoint() const;
+
+  X11Widgetset& ws_;
+  WindowHandle handle_;
+  WindowParams params_;
+  WindowEvents* events_;
+  TRect insets_;
+  std::vector<XRectangle> shape_;
+  bool shaped_ = false;
+  bool banded_ = true;
+  bool enabled_ = true;
+  bool applying_ = false;  // our own resize, which the caller reports itself
+};
+
+// How far a window manager's frame reaches beyond a window with these params, asked
+// of the window manager; an estimate where none answers.
+TRect MeasureFrame(const WindowParams& params);

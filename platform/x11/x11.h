@@ -1,0 +1,16 @@
+#pragma once
+// FLTK and Xlib for the backend. Xlib defines short macros (None, Bool, Status,
+// Success, True, False) that clash with ordinary names: include this after the
+// platform headers, and in a file that uses it write MessageIcon values without
+// naming MessageIcon::None.
+#ifndef FL_INTERNALS
+#define FL_INTERNALS  // Fl_X: creating the X window of a form ourselves
+#endif
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>

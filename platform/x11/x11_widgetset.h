@@ -1,0 +1,130 @@
+#pragma once
+// The X11 backend: forms are FLTK windows, Xlib adds the outline and the window
+// manager hints, and the system services map onto files and processes.
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/widgetset.h"
+#include "platform/x11/x11.h"
+
+class FormWindow;
+
+class X11Widgetset final : public Widgetset {
+ public:
+  // Touches no display: the registry and the guard work without one.
+  X11Widgetset() = default;
+  X11Widgetset(const X11Widgetset&) = delete;
+  X11Widgetset& operator=(const X11Widgetset&) = delete;
+
+  WindowHandle CreateAppWindow(const AnsiString& title) override;
+  WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
+  TRect FrameInsets(const WindowParams& params) override;
+  void DestroyWindow(WindowHandle wnd) override;
+  void SetWindowText(WindowHandle wnd, const AnsiString& text) override;
+  void SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
+                    std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
+  void ShowWindow(WindowHandle wnd, int cmd) override;
+  void EnableWindow(WindowHandle wnd, bool enable) override;
+  void Activate(WindowHandle wnd) override;
+  WindowHandle ActiveWindow() override { return active_; }
+  void Invalidate(WindowHandle wnd) override;
+  void SetCapture(WindowHandle wnd) override;
+  void ReleaseCapture() override;
+  RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) override;
+  void DeleteRegion(RegionHandle rgn) override;
+  void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
+
+  TSize MeasureText(std::string_view text, const TFontSpec& font) override;
+  TColor SysColor(int index) override;
+
+  TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) override;
+  void StopTimer(TimerHandle timer) override;
+  int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
+                     WindowHandle owner) override;
+  void MessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
+                  MessageIcon icon) override;
+  bool HandleMessage() override;
+  void PostQuit() override { quit_ = true; }
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+  std::uint32_t CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
+                                       std::uint32_t sizeHigh, std::uint32_t sizeLow) override;
+  std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+                                                            std::string_view type) override;
+  TPoint CursorPos() override;
+  TSize ScreenSize() override;
+  void MessageBeep(std::uint32_t type) override;
+  bool AltDown() override;
+  AnsiString ModuleFileName() override;
+  std::uint32_t WindowsDirectory(char* buffer, std::uint32_t size) override;
+  void ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
+                    const AnsiString& parameters, const AnsiString& directory,
+                    int showCmd) override;
+  std::uint64_t ClockSeed() override;
+
+  std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) override;
+  std::int32_t RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) override;
+  std::int32_t RegDeleteValue(RegKey key, const AnsiString& name) override;
+  void RegCloseKey(RegKey key) override;
+
+  // For the form windows and the session client.
+  // The X window that leads the program's windows: the application window, made
+  // on first use and never mapped.
+  Window GroupLeader();
+  // The first form created and not yet destroyed: the main form.
+  FormWindow* MainForm() const;
+  void FormFocused(WindowHandle wnd);
+  void FormUnfocused(WindowHandle wnd);
+
+ private:
+  struct AppWindow {
+    AnsiString Title;
+    Window Xid = 0;  // made on first use
+  };
+  struct Outline {
+    std::vector<XRectangle> Rects;
+    bool Banded = true;
+  };
+  struct Timer {
+    TimerHandle Handle;
+    TimerEvents* Events;  // null once stopped
+    std::uint64_t FirstTick;
+  };
+  // Timers of one interval share one FLTK timeout, so they wake the process together.
+  struct TimerGroup {
+    std::uint32_t Interval = 0;
+    std::uint64_t Ticks = 0;
+    std::uint64_t NextDueMs = 0;
+    int Dispatching = 0;
+    std::vector<Timer> Members;
+  };
+  struct OpenKey {
+    bool RunKey;  // the Run key, which maps onto the autostart entry
+    AnsiString Path;
+  };
+
+  FormWindow* Form(WindowHandle wnd) const;
+  void ActivateForm(FormWindow& form);
+  static void GroupTick(void* group);
+  void Dispatch(TimerGroup& group);
+  void Prune(TimerGroup& group);
+  std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
+
+  WindowHandle nextHandle_ = 1;
+  std::map<WindowHandle, AppWindow> apps_;
+  std::map<WindowHandle, FormWindow*> forms_;  // deleted through Fl::delete_widget
+  WindowHandle mainForm_ = 0;
+  WindowHandle active_ = 0;
+  std::map<RegionHandle, Outline> regions_;
+  std::map<std::uint32_t, TimerGroup> timerGroups_;
+  std::map<TimerHandle, std::uint32_t> timerIntervals_;
+  std::map<RegKey, OpenKey> keys_;
+  std::optional<TRect> measuredInsets_[2];  // the window manager's frame: plain, tool
+  bool quit_ = false;
+};
+
+// The one instance, for the backend's own callbacks.
+X11Widgetset& X11();
