@@ -27,6 +27,7 @@ class TCanvas {
   explicit TCanvas(TForm& form) : form_(form) {}
   // Replaces the drawn picture with a copy of `image` at (x, y); null draws nothing.
   void Draw(std::int32_t x, std::int32_t y, const DibImage* image);
+  const DibImage* Picture() const { return picture_ ? &*picture_ : nullptr; }
 
  private:
   friend class TForm;
