@@ -9,6 +9,7 @@ cd "$root"
 steps=(deps host fuzz windows)
 declare -A result=() took=()
 current=""
+step_start=$SECONDS
 
 # The Windows tests bring up Xvfb and a wineserver and stop them themselves; this makes
 # sure of it when a run is cut short or fails half-way.
@@ -25,7 +26,10 @@ stop_wine() {
 summary() {
   local rc=$?
   trap - EXIT INT TERM
-  [[ -n $current && -z ${result[$current]:-} ]] && result[$current]=FAILED
+  if [[ -n $current && -z ${result[$current]:-} ]]; then
+    result[$current]=FAILED
+    took[$current]="$((SECONDS - step_start)) s"
+  fi
   stop_wine
   echo
   echo "==================== test summary ===================="
@@ -50,9 +54,9 @@ run_step() {
   current=$name
   echo
   echo "==================== $name: $* ===================="
-  local start=$SECONDS
+  step_start=$SECONDS
   "$@"
-  took[$name]="$((SECONDS - start)) s"
+  took[$name]="$((SECONDS - step_start)) s"
   result[$name]=passed
 }
 

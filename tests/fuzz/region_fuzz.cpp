@@ -74,7 +74,7 @@ void CheckBlock(const std::vector<std::uint8_t>& bytes, std::int64_t at, RegionH
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = (ResetHeadless(), true);
   (void)ready;
-  static TJOTAnimMate mate(nullptr);
+  TJOTAnimMate mate(nullptr);
 
   std::vector<std::uint8_t> bytes(data, data + size);
   TMemoryStream stream(bytes);
