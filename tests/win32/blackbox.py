@@ -130,10 +130,12 @@ def main():
         _, pairs = inspect("second", windows_path(flonkie), 30000, timeout=90)
         check("a second instance exits with code 1", first(pairs, "exit") == "1", f"{pairs}")
         # The hidden application window (and the input method window the system gives
-        # its thread) may come and go; nothing else may, and nothing may show.
+        # its thread) may come and go; nothing else may, and nothing may show. A window
+        # gone before its class could be read counts by whether it showed.
         made = [dict(part.split("=", 1) for part in f"class={v}".split())
                 for k, v in pairs if k == "window"]
-        extra = [w for w in made if w["shown"] == "1" or w["class"] not in ("TApplication", "IME")]
+        extra = [w for w in made if w["shown"] == "1" or
+                 w["class"] not in ("TApplication", "IME", "")]
         check("a second instance creates no window", first(pairs, "hooked") == "1" and not extra,
               f"{made}")
 
