@@ -2,8 +2,9 @@
 # Installs the Debian packages that a task needs, skipping what is already there.
 #   install-deps.sh [build|test|run|all]     (default: all)
 #     build  the host and fuzz builds          (deps-build.txt)
-#     test   everything scripts/test.sh does   (deps-build.txt, deps-win32.txt)
-#     run    what scripts/run.sh needs         (both lists and the screenshot tool)
+#     test   everything scripts/test.sh does   (deps-build, deps-win32 and deps-x11 lists)
+#     run    what scripts/run.sh needs         (deps-build, deps-win32, the screenshot tool)
+# A list that does not exist yet is skipped.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,9 +28,13 @@ lists=()
 extra=()
 case $mode in
   build) lists=(deps-build.txt) ;;
-  test) lists=(deps-build.txt deps-win32.txt) ;;
-  run | all)
+  test) lists=(deps-build.txt deps-win32.txt deps-x11.txt) ;;
+  run)
     lists=(deps-build.txt deps-win32.txt)
+    extra=("${run_only[@]}")
+    ;;
+  all)
+    lists=(deps-build.txt deps-win32.txt deps-x11.txt)
     extra=("${run_only[@]}")
     ;;
   *) usage ;;

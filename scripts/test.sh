@@ -1,12 +1,13 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test:
-# the host tests, the fuzzers, then the Windows build and its tests under Wine.
+# the host tests, the fuzzers, the Windows build and its tests under Wine, then the
+# native Linux build and its tests.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-steps=(deps host fuzz windows)
+steps=(deps host fuzz windows linux)
 declare -A result=() took=()
 current=""
 step_start=$SECONDS
@@ -65,4 +66,5 @@ run_step host cmake --workflow --preset host
 # The two fuzzers run side by side with the rest of the suite.
 run_step fuzz env CTEST_PARALLEL_LEVEL="$(nproc)" cmake --workflow --preset fuzz
 run_step windows cmake --workflow --preset windows
+run_step linux cmake --workflow --preset linux
 current=""
