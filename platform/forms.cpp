@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/menus.h"
 #include "platform/properties.h"
@@ -69,13 +70,14 @@ TForm::TForm(TComponent* owner) : TControl(owner) { SetVisible(false); }
 TForm::~TForm() {
   for (TControl* c : controls_) c->ParentDestroyed();
   controls_.clear();
-  if (handle_) WS().DestroyWindow(handle_);
 }
 
+// The window goes while the form is still whole: destroying it reports events.
 void TForm::BeforeDestruction() {
   Application->Guard([&] {
     if (OnDestroy) OnDestroy(this);
   });
+  if (handle_) WS().DestroyWindow(std::exchange(handle_, 0));
 }
 
 void TForm::InitInstance() {
