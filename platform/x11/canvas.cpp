@@ -45,12 +45,19 @@ void UseColor(TColor color) {
            static_cast<uchar>((c >> 16) & 0xFF));
 }
 
-Fl_Font FaceOf(const TFontSpec& spec) {
+// The families FLTK itself uses for its Helvetica, Courier and Times.
+const char* FamilyOf(const TFontSpec& spec) {
   const AnsiString name = UpperCase(spec.Name);
-  Fl_Font face = FL_HELVETICA;
-  if (name.find("COURIER") != AnsiString::npos) face = FL_COURIER;
-  if (name.find("TIMES") != AnsiString::npos) face = FL_TIMES;
-  return face + (spec.Bold ? FL_BOLD : 0) + (spec.Italic ? FL_ITALIC : 0);
+  if (name.find("COURIER") != AnsiString::npos) return "mono";
+  if (name.find("TIMES") != AnsiString::npos) return "serif";
+  return "sans";  // MS Sans Serif, Verdana, Arial, Tahoma...
+}
+
+XRenderColor RenderColor(TColor color) {
+  const TColor c = Resolve(color);
+  return {static_cast<unsigned short>((c & 0xFF) * 257),
+          static_cast<unsigned short>(((c >> 8) & 0xFF) * 257),
+          static_cast<unsigned short>(((c >> 16) & 0xFF) * 257), 0xFFFF};
 }
 
 // The RGB bytes of a picture, converted once and kept while it is painted again.
@@ -114,9 +121,31 @@ TColor SystemColor(int index) {
   return kSystemColors[static_cast<std::size_t>(index)];
 }
 
-void SelectFont(const TFontSpec& font) {
-  const std::int32_t height = font.Height < 0 ? -font.Height : font.Height;
-  fl_font(FaceOf(font), height > 0 ? height : 12);
+XftFont* FontCache::Get(const TFontSpec& spec) {
+  for (const auto& [known, font] : fonts_)
+    if (known == spec) return font;
+  Display* d = XDisplay();
+  const std::int32_t height = spec.Height < 0 ? -spec.Height : spec.Height;
+  XftFont* font =
+      XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, FamilyOf(spec), XFT_PIXEL_SIZE,
+                  XftTypeDouble, static_cast<double>(height > 0 ? height : 12), XFT_WEIGHT,
+                  XftTypeInteger, spec.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
+                  XftTypeInteger, spec.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+  if (!font) Fl::fatal("No font for %s", spec.Name.c_str());
+  fonts_.emplace_back(spec, font);
+  return font;
+}
+
+FontCache& Fonts() {
+  static FontCache cache;
+  return cache;
+}
+
+std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
+  XGlyphInfo extents{};
+  XftTextExtentsUtf8(XDisplay(), font, reinterpret_cast<const FcChar8*>(utf8.data()),
+                     static_cast<int>(utf8.size()), &extents);
+  return extents.xOff;
 }
 
 FltkCanvas::~FltkCanvas() {
@@ -137,15 +166,20 @@ void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& imag
 void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
                           const TFontSpec& font, TColor color) {
   const std::string utf8 = Utf8FromAnsi(text);
-  SelectFont(font);
-  UseColor(color);
-  // GDI places the top of the character cell at y, FLTK the baseline.
-  const int baseline = y + fl_height() - fl_descent();
-  fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, baseline);
-  if (font.Underline) {
-    const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
-    fl_line(x, baseline + 1, x + width - 1, baseline + 1);
-  }
+  XftFont* face = Fonts().Get(font);
+  XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
+  if (Fl_Region clip = fl_clip_region()) XftDrawSetClip(draw, clip);
+  const XRenderColor render = RenderColor(color);
+  XftColor pen;
+  XftColorAllocValue(fl_display, fl_visual->visual, fl_colormap, &render, &pen);
+  // GDI places the top of the character cell at y, Xft the baseline.
+  const int baseline = y + face->ascent;
+  XftDrawStringUtf8(draw, &pen, face, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+  if (font.Underline)
+    XftDrawRect(draw, &pen, x, baseline + 1, static_cast<unsigned>(TextWidth(face, utf8)), 1);
+  XftColorFree(fl_display, fl_visual->visual, fl_colormap, &pen);
+  XftDrawDestroy(draw);
 }
 
 void FltkCanvas::ClipRect(const TRect& r) {

@@ -2,8 +2,11 @@
 // FLTK drawing for the X11 backend: text, fonts, colours and the paint canvas.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/x11.h"
 
 // The program's 8-bit text (Windows-1252) as FLTK wants it: UTF-8.
 std::string Utf8FromAnsi(std::string_view text);
@@ -11,8 +14,21 @@ std::string Utf8FromAnsi(std::string_view text);
 // The classic light scheme's system colours, by GetSysColor index (0 when unknown).
 TColor SystemColor(int index);
 
-// Makes `font` FLTK's current font (the display must be open).
-void SelectFont(const TFontSpec& font);
+// Fonts by spec, opened once on the shared connection and kept for the life of the
+// process; measuring and drawing use the same ones, so text fits what was measured.
+class FontCache {
+ public:
+  XftFont* Get(const TFontSpec& spec);
+
+ private:
+  std::vector<std::pair<TFontSpec, XftFont*>> fonts_;
+};
+
+// The process's one font cache, shared by painting and measuring.
+FontCache& Fonts();
+
+// How far the pen moves for `utf8` in `font`.
+std::int32_t TextWidth(XftFont* font, const std::string& utf8);
 
 // Draws into the window FLTK is painting (the back buffer of a double window).
 class FltkCanvas final : public Canvas {

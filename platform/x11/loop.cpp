@@ -91,7 +91,7 @@ void X11Widgetset::Dispatch(TimerGroup& group) {
 
 int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
                                  WindowHandle) {
-  fl_open_display();
+  UseToolkit();
   std::vector<std::string> labels;
   std::vector<int> entryOf;  // separators are no items of their own in FLTK
   labels.reserve(entries.size());
@@ -111,7 +111,8 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
     if (next < entries.size() && entries[next].Separator) flags |= FL_MENU_DIVIDER;
     items[k].flags = flags;
   }
-  if (labels.empty()) return -1;
+  // FLTK's menu grabs the pointer through a window of ours that is on the screen.
+  if (labels.empty() || !Fl::first_window()) return -1;
   // FLTK takes the point relative to the window of the last event.
   const int dx = Fl::event_x_root() - Fl::event_x();
   const int dy = Fl::event_y_root() - Fl::event_y();
@@ -122,7 +123,7 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
 
 void X11Widgetset::MessageBox(WindowHandle, const AnsiString& text, const AnsiString& caption,
                               MessageIcon icon) {
-  fl_open_display();
+  UseToolkit();
   const std::string title = Utf8FromAnsi(caption);
   const std::string body = Utf8FromAnsi(text);
   fl_message_title(title.c_str());

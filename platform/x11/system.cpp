@@ -27,26 +27,26 @@ std::optional<std::span<const std::uint8_t>> X11Widgetset::FindResource(std::str
 }
 
 TPoint X11Widgetset::CursorPos() {
-  fl_open_display();
+  UseToolkit();
   int x = 0, y = 0;
   Fl::get_mouse(x, y);
   return TPoint{x, y};
 }
 
 TSize X11Widgetset::ScreenSize() {
-  fl_open_display();
+  UseToolkit();
   int x = 0, y = 0, w = 0, h = 0;
   Fl::screen_xywh(x, y, w, h, 0);
   return TSize{w, h};
 }
 
 void X11Widgetset::MessageBeep(std::uint32_t) {
-  fl_open_display();
+  UseToolkit();
   fl_beep();
 }
 
 bool X11Widgetset::AltDown() {
-  fl_open_display();
+  UseToolkit();
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0, x = 0, y = 0;
   unsigned int mask = 0;

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/rgndata.h"
@@ -48,6 +47,19 @@ bool Banded(const std::vector<TRect>& rects) {
 
 }  // namespace
 
+Display* XDisplay() {
+  static Display* display = [] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+    return d;
+  }();
+  return display;
+}
+
+void UseToolkit() {
+  if (!fl_display) fl_open_display(XDisplay());
+}
+
 X11Widgetset& X11() {
   // Never destroyed: units may still call it while the process ends.
   static auto* ws = new X11Widgetset;
@@ -65,7 +77,7 @@ FormWindow* X11Widgetset::MainForm() const { return Form(mainForm_); }
 
 Window X11Widgetset::GroupLeader() {
   if (apps_.empty()) return 0;
-  fl_open_display();
+  UseToolkit();
   AppWindow& w = apps_.begin()->second;
   if (w.Xid) return w.Xid;
   XSetWindowAttributes attr{};
@@ -250,11 +262,8 @@ void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
 }
 
 TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
-  fl_open_display();
-  SelectFont(font);
-  const std::string utf8 = Utf8FromAnsi(text);
-  const double width = fl_width(utf8.data(), static_cast<int>(utf8.size()));
-  return TSize{static_cast<std::int32_t>(std::ceil(width)), fl_height()};
+  XftFont* face = Fonts().Get(font);
+  return TSize{TextWidth(face, Utf8FromAnsi(text)), face->ascent + face->descent};
 }
 
 TColor X11Widgetset::SysColor(int index) { return SystemColor(index); }

@@ -98,7 +98,7 @@ void FormWindow::show() {
     Fl_Double_Window::show();  // maps it again if the window manager had taken it away
     return;
   }
-  fl_open_display();
+  UseToolkit();
   CreateNative();
 }
 
@@ -213,8 +213,8 @@ void FormWindow::Moved() {
   if (events_) events_->WsMoved(Outer());
 }
 
-TShiftState FormWindow::Shift(bool isDouble) const {
-  const int state = Fl::event_state();
+TShiftState FormWindow::Shift(bool isDouble, int extraState) const {
+  const int state = Fl::event_state() | extraState;
   std::uint8_t bits = isDouble ? ssDouble : 0;
   if (state & FL_SHIFT) bits |= ssShift;
   if (state & FL_CTRL) bits |= ssCtrl;
@@ -244,27 +244,34 @@ TMouseButton Button() {
 }
 }  // namespace
 
+// FLTK holds motion back until the queue is empty, so a release can come before the
+// last move; the form hears the move first, and each point once, as on Windows.
+void FormWindow::ReportMoveTo(TPoint p, int heldButton) {
+  if (p == lastMouse_) return;
+  lastMouse_ = p;
+  events_->WsMouseMove(Shift(false, heldButton ? FL_BUTTON(heldButton) : 0), p.X, p.Y);
+}
+
 int FormWindow::handle(int event) {
   const bool reporting = events_ && enabled_;
   switch (event) {
     case FL_PUSH:
       if (reporting) {
         const TPoint p = ClientPoint();
+        ReportMoveTo(p, 0);
         // A second quick press is a double click, a third a plain press again.
-        events_->WsMouseDown(Button(), Shift(Fl::event_clicks() % 2 == 1), p.X, p.Y);
+        if (events_) events_->WsMouseDown(Button(), Shift(Fl::event_clicks() % 2 == 1), p.X, p.Y);
       }
       return 1;
     case FL_DRAG:
     case FL_MOVE:
-      if (reporting) {
-        const TPoint p = ClientPoint();
-        events_->WsMouseMove(Shift(false), p.X, p.Y);
-      }
+      if (reporting) ReportMoveTo(ClientPoint(), 0);
       return 1;
     case FL_RELEASE:
       if (reporting) {
         const TPoint p = ClientPoint();
-        events_->WsMouseUp(Button(), Shift(false), p.X, p.Y);
+        ReportMoveTo(p, Fl::event_button());
+        if (events_) events_->WsMouseUp(Button(), Shift(false), p.X, p.Y);
       }
       return 1;
     case FL_ENTER:
@@ -292,7 +299,7 @@ void FormWindow::draw() {
 }
 
 TRect MeasureFrame(const WindowParams& params) {
-  fl_open_display();
+  UseToolkit();
   if (!Fl_X::ewmh_supported()) return EstimatedFrame(params);
   // A window like the one to come, never mapped: the window manager tells the frame
   // it would give it.

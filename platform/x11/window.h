@@ -45,8 +45,9 @@ class FormWindow final : public Fl_Double_Window {
   void SetHints(Window xid);
   void ApplyShape();
   std::vector<Atom> NetStates() const;
-  TShiftState Shift(bool isDouble) const;
+  TShiftState Shift(bool isDouble, int extraState = 0) const;
   TPoint ClientPoint() const;
+  void ReportMoveTo(TPoint p, int heldButton);
 
   X11Widgetset& ws_;
   WindowHandle handle_;
@@ -58,6 +59,7 @@ class FormWindow final : public Fl_Double_Window {
   bool banded_ = true;
   bool enabled_ = true;
   bool applying_ = false;  // our own resize, which the caller reports itself
+  TPoint lastMouse_{-100000, -100000};
 };
 
 // How far a window manager's frame reaches beyond a window with these params, asked

@@ -11,6 +11,13 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+
+// The X connection, opened on first use. Measuring text needs nothing more, so a copy
+// of the program that ends early makes no window.
+Display* XDisplay();
+// FLTK, on that connection; it makes a window of its own as it starts.
+void UseToolkit();

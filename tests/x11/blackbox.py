@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""The finished Linux program, run on the current X display and looked at from outside.
+
+usage: blackbox.py FLONKIE FLONKREGION_RGN
+"""
+import os
+import re
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, Xatom, display
+from Xlib.ext import shape
+from Xlib.protocol import event
+
+flonkie, region_file = sys.argv[1:3]
+results = []
+d = display.Display()
+root = d.screen().root
+screen = (d.screen().width_in_pixels, d.screen().height_in_pixels)
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def atom(name):
+    return d.intern_atom(name)
+
+
+def prop(w, name, kind=X.AnyPropertyType):
+    try:
+        p = w.get_full_property(atom(name), kind)
+    except Exception:  # the window went away meanwhile
+        return None
+    return p.value if p else None
+
+
+def all_windows(w=None):
+    w = w or root
+    try:
+        children = w.query_tree().children
+    except Exception:
+        return []
+    out = []
+    for c in children:
+        out.append(c)
+        out.extend(all_windows(c))
+    return out
+
+
+def viewable(w):
+    try:
+        return w.get_attributes().map_state == X.IsViewable
+    except Exception:
+        return False
+
+
+def windows_of(pid, role=None):
+    found = []
+    for w in all_windows():
+        pids = prop(w, "_NET_WM_PID", Xatom.CARDINAL)
+        if pids is None or pids[0] != pid:
+            continue
+        if role is None or prop(w, "WM_WINDOW_ROLE") == role.encode():
+            found.append(w)
+    return found
+
+
+def wait_for(what, timeout=30.0):
+    """Polls until `what` gives something true; the limit only keeps a failure short."""
+    until = time.monotonic() + timeout
+    while time.monotonic() < until:
+        value = what()
+        if value:
+            return value
+        time.sleep(0.02)
+    return what()
+
+
+def position(w):
+    t = root.translate_coords(w, 0, 0)
+    return t.x, t.y
+
+
+def region_block(path):
+    """The region resource: a length, then RGNDATA (header with the bounds, rectangles)."""
+    data = open(path, "rb").read()
+    (length,) = struct.unpack_from("<i", data, 0)
+    size, kind, count, _, left, top, right, bottom = struct.unpack_from("<IIII4i", data, 4)
+    assert size == 32 and kind == 1 and 4 + length <= len(data), "not a region block"
+    rects = [struct.unpack_from("<4i", data, 4 + 32 + 16 * i) for i in range(count)]
+    return (left, top, right, bottom), rects
+
+
+def points(rects):
+    out = set()
+    for left, top, right, bottom in rects:
+        for y in range(top, bottom):
+            out.update((x, y) for x in range(left, right))
+    return out
+
+
+def shape_points(w, kind):
+    reply = w.shape_get_rectangles(kind)
+    return points([(r.x, r.y, r.x + r.width, r.y + r.height) for r in reply.rectangles])
+
+
+def xwininfo_extents(w):
+    text = subprocess.run(["xwininfo", "-shape", "-id", str(w.id)], capture_output=True,
+                          text=True).stdout
+    m = re.search(r"(?:Window|Bounding) shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", text)
+    if not m:
+        return None
+    width, height, x, y = map(int, m.groups())
+    return x, y, x + width, y + height
+
+
+def drift_steps(w, seconds=2.5):
+    """The moves seen while sampling far faster than the program ticks."""
+    steps, odd = [], []
+    last = position(w)
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
+        now = position(w)
+        if now != last:
+            dx, dy = now[0] - last[0], now[1] - last[1]
+            if abs(dx) > screen[0] // 2 or abs(dy) > screen[1] // 2:
+                pass  # wrapped round the screen edge
+            elif dx == -dy and dx > 0:
+                steps.append(dx)
+            else:
+                odd.append((dx, dy))
+            last = now
+        time.sleep(0.004)
+    return steps, odd
+
+
+def send_delete(w):
+    ev = event.ClientMessage(window=w, client_type=atom("WM_PROTOCOLS"),
+                             data=(32, [atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    w.send_event(ev, event_mask=0)
+    d.flush()
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+
+def inner_point(rects):
+    """A point of the outline well inside its largest rectangle, in window coordinates."""
+    left, top, right, bottom = max(rects, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def start(env):
+    return subprocess.Popen([flonkie], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def exit_code(proc, timeout=20):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def check_mascot(proc, env):
+    found = wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+    if not check("the mascot window appears", found):
+        return None
+    w = found[0]
+    check("its caption is Flonkie", prop(w, "_NET_WM_NAME") == b"Flonkie")
+
+    bounds, rects = region_block(region_file)
+    check("the outline's extents are the region block's bounds (xwininfo)",
+          xwininfo_extents(w) == bounds, f"{xwininfo_extents(w)} vs {bounds}")
+    expected = points(rects)
+    check("the visible outline is the region block", shape_points(w, shape.SK.Bounding) == expected)
+    check("clicks pass outside the outline too", shape_points(w, shape.SK.Input) == expected)
+
+    states = {d.get_atom_name(a) for a in (prop(w, "_NET_WM_STATE", Xatom.ATOM) or [])}
+    want = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+    check("it stays on top and out of the taskbar and the pager", want <= states, f"{states}")
+    shown = [x for x in windows_of(proc.pid) if viewable(x)]
+    check("no other window of the program shows", shown == [w],
+          f"{[prop(x, 'WM_WINDOW_ROLE') for x in shown]}")
+
+    steps, odd = drift_steps(w)
+    check("it drifts up and to the right by 2 or 3 pixels a tick",
+          len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in (2, 3),
+          f"steps {steps}, odd moves {odd}")
+
+    # A drag over the picture: down, then right and down in steps, then up.
+    px, py = inner_point(rects)
+    x0, y0 = position(w)
+    xdotool("mousemove", x0 + px, y0 + py)
+    xdotool("mousedown", 1)
+    for i in range(1, 11):
+        xdotool("mousemove", x0 + px + 12 * i, y0 + py + 15 * i)
+        time.sleep(0.02)
+    xdotool("mouseup", 1)
+    time.sleep(0.05)
+    x1, y1 = position(w)
+    check("dragging it moves it with the pointer", y1 - y0 >= 130 and abs(x1 - x0 - 120) <= 12,
+          f"from {(x0, y0)} to {(x1, y1)}")
+    return w
+
+
+def check_menu_autostart(w, env):
+    entry = os.path.join(env["XDG_CONFIG_HOME"], "autostart", "Flonkie.desktop")
+    for choose_on in (True, False):
+        px, py = inner_point(region_block(region_file)[1])
+        x, y = position(w)
+        xdotool("mousemove", x + px, y + py, "click", 3)
+        time.sleep(0.4)
+        # Title, web page, (rule), Load at start-up.
+        xdotool("key", "--delay", "60", "Down", "Down", "Down", "Return")
+        if choose_on:
+            made = wait_for(lambda: os.path.exists(entry), timeout=10)
+            text = open(entry).read() if made else ""
+            check("the menu's start-up entry writes an autostart entry for this program",
+                  f'\nExec="{os.path.realpath(flonkie)}"\n' in text, text)
+        else:
+            gone = wait_for(lambda: not os.path.exists(entry), timeout=10)
+            check("choosing it again removes the entry", gone)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as home:
+        runtime = os.path.join(home, "run")
+        os.mkdir(runtime, 0o700)
+        env = {**os.environ, "XDG_RUNTIME_DIR": runtime,
+               "XDG_CONFIG_HOME": os.path.join(home, "config"), "HOME": home}
+
+        first = start(env)
+        try:
+            w = check_mascot(first, env)
+            if w is None:
+                return
+            check_menu_autostart(w, env)
+
+            # A second start, watched for any window it makes.
+            root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            d.sync()
+            while d.pending_events():
+                d.next_event()
+            second = start(env)
+            code = exit_code(second)
+            d.sync()
+            created = []
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.CreateNotify:
+                    created.append(e.window.id)
+            root.change_attributes(event_mask=0)
+            check("a second start exits with code 1", code == 1, f"exit {code}")
+            check("a second start makes no window", not created, f"{created}")
+
+            # The window manager's close: the About box first, then the end.
+            send_delete(w)
+            about = wait_for(lambda: [a for a in windows_of(first.pid, "TF_About") if viewable(a)],
+                             timeout=10)
+            if about:
+                check("closing shows the About box", prop(about[0], "_NET_WM_NAME") == b"About")
+                check("and hides the mascot", not viewable(w))
+                states = {d.get_atom_name(a)
+                          for a in (prop(about[0], "_NET_WM_STATE", Xatom.ATOM) or [])}
+                check("the About box keeps out of the taskbar",
+                      "_NET_WM_STATE_SKIP_TASKBAR" in states, f"{states}")
+                if os.environ.get("FLONKIE_SHOT"):
+                    subprocess.run(["xwd", "-root", "-silent", "-out", os.environ["FLONKIE_SHOT"]])
+                send_delete(about[0])
+            code = exit_code(first)
+            check("the close ends the program with exit code 1", code == 1, f"exit {code}")
+        finally:
+            if first.poll() is None:
+                first.kill()
+                first.wait()
+
+        third = start(env)
+        wait_for(lambda: [w for w in windows_of(third.pid, "TF_Flonkie") if viewable(w)])
+        third.send_signal(signal.SIGTERM)
+        code = exit_code(third)
+        check("SIGTERM ends the program with exit code 1", code == 1, f"exit {code}")
+        if third.poll() is None:
+            third.kill()
+
+
+main()
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
