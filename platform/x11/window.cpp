@@ -89,7 +89,9 @@ void FormWindow::SetOuter(const TRect& outer) {
 
 void FormWindow::resize(int x, int y, int w, int h) {
   const bool changed = x != this->x() || y != this->y() || w != this->w() || h != this->h();
+  const bool sized = w != this->w() || h != this->h();
   Fl_Double_Window::resize(x, y, w, h);
+  if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
   if (changed && !applying_ && events_) events_->WsMoved(Outer());
 }
 
@@ -143,6 +145,7 @@ void FormWindow::SetHints(Window xid) {
   XSetWMProtocols(fl_display, xid, &deleteWindow, 1);
   force_position(1);
   Fl_X::i(this)->sendxjunk();  // size limits and, for a frameless window, no decorations
+  SetFrameHints();
 
   char instance[] = "flonkie";
   char wmClass[] = "Flonkie";
@@ -179,6 +182,20 @@ void FormWindow::SetHints(Window xid) {
   XChangeProperty(fl_display, xid, A("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()),
                   static_cast<int>(states.size()));
+}
+
+// Which buttons a frame has: those of the Windows border icons, never a maximize box.
+void FormWindow::SetFrameHints() {
+  if (!params_.Frame || !shown()) return;
+  enum : long { kFunctions = 1, kDecorations = 2 };
+  enum : long { kMove = 4, kMinimize = 8, kClose = 32 };
+  enum : long { kBorder = 2, kTitle = 8, kMenu = 16, kMinimizeBox = 32 };
+  long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle, 0, 0};
+  if (params_.SystemMenu) hints[2] |= kMenu;
+  if (params_.MinimizeBox) hints[1] |= kMinimize, hints[2] |= kMinimizeBox;
+  const Atom motif = A("_MOTIF_WM_HINTS");
+  XChangeProperty(fl_display, fl_xid(this), motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
 void FormWindow::SetShape(std::vector<XRectangle> rects, bool banded, bool shaped) {
@@ -247,8 +264,10 @@ TMouseButton Button() {
 // FLTK holds motion back until the queue is empty, so a release can come before the
 // last move; the form hears the move first, and each point once, as on Windows.
 void FormWindow::ReportMoveTo(TPoint p, int heldButton) {
-  if (p == lastMouse_) return;
-  lastMouse_ = p;
+  // Compared on the screen: a form that follows the pointer keeps it at one client point.
+  const TPoint screen{Fl::event_x_root(), Fl::event_y_root()};
+  if (screen == lastMouse_) return;
+  lastMouse_ = screen;
   events_->WsMouseMove(Shift(false, heldButton ? FL_BUTTON(heldButton) : 0), p.X, p.Y);
 }
 

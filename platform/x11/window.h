@@ -44,6 +44,7 @@ class FormWindow final : public Fl_Double_Window {
   void CreateNative();
   void SetHints(Window xid);
   void ApplyShape();
+  void SetFrameHints();
   std::vector<Atom> NetStates() const;
   TShiftState Shift(bool isDouble, int extraState = 0) const;
   TPoint ClientPoint() const;
@@ -58,8 +59,8 @@ class FormWindow final : public Fl_Double_Window {
   bool shaped_ = false;
   bool banded_ = true;
   bool enabled_ = true;
-  bool applying_ = false;  // our own resize, which the caller reports itself
-  TPoint lastMouse_{-100000, -100000};
+  bool applying_ = false;               // our own resize, which the caller reports itself
+  TPoint lastMouse_{-100000, -100000};  // on the screen
 };
 
 // How far a window manager's frame reaches beyond a window with these params, asked

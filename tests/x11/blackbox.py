@@ -153,10 +153,29 @@ def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True)
 
 
-def inner_point(rects):
-    """A point of the outline well inside its largest rectangle, in window coordinates."""
-    left, top, right, bottom = max(rects, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
-    return (left + right) // 2, (top + bottom) // 2
+def interior(rects, margin=6):
+    """Points of the outline that stay inside it when the window drifts a little."""
+    inside = points(rects)
+    return [(x, y) for x, y in inside
+            if all(p in inside for p in ((x - margin, y), (x + margin, y), (x, y - margin),
+                                         (x, y + margin)))]
+
+
+def grab_point(w, rects):
+    """The window's place and a point of the picture on it that is on the screen, as
+    near the screen's centre as the picture allows (it may have to drift into view)."""
+    candidates = interior(rects)
+    centre = (screen[0] // 2, screen[1] // 2)
+
+    def pick():
+        x, y = position(w)
+        on = [(px, py) for px, py in candidates
+              if 30 <= x + px < screen[0] - 30 and 30 <= y + py < screen[1] - 30]
+        if not on:
+            return None
+        return (x, y), min(on, key=lambda p: abs(x + p[0] - centre[0]) + abs(y + p[1] - centre[1]))
+
+    return wait_for(pick, timeout=90)
 
 
 def start(env):
@@ -196,27 +215,28 @@ def check_mascot(proc, env):
           len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in (2, 3),
           f"steps {steps}, odd moves {odd}")
 
-    # A drag over the picture: down, then right and down in steps, then up.
-    px, py = inner_point(rects)
-    x0, y0 = position(w)
+    # A drag over the picture: down, then towards the screen's centre in steps, then up.
+    (x0, y0), (px, py) = grab_point(w, rects)
+    sx = 12 if x0 + px < screen[0] // 2 else -12
+    sy = 15 if y0 + py < screen[1] // 2 else -15
     xdotool("mousemove", x0 + px, y0 + py)
     xdotool("mousedown", 1)
     for i in range(1, 11):
-        xdotool("mousemove", x0 + px + 12 * i, y0 + py + 15 * i)
+        xdotool("mousemove", x0 + px + sx * i, y0 + py + sy * i)
         time.sleep(0.02)
     xdotool("mouseup", 1)
     time.sleep(0.05)
     x1, y1 = position(w)
-    check("dragging it moves it with the pointer", y1 - y0 >= 130 and abs(x1 - x0 - 120) <= 12,
-          f"from {(x0, y0)} to {(x1, y1)}")
+    check("dragging it moves it with the pointer",
+          abs(x1 - x0 - 10 * sx) <= 6 and abs(y1 - y0 - 10 * sy) <= 6,
+          f"from {(x0, y0)} to {(x1, y1)}, pointer moved {(10 * sx, 10 * sy)}")
     return w
 
 
 def check_menu_autostart(w, env):
     entry = os.path.join(env["XDG_CONFIG_HOME"], "autostart", "Flonkie.desktop")
     for choose_on in (True, False):
-        px, py = inner_point(region_block(region_file)[1])
-        x, y = position(w)
+        (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
         xdotool("mousemove", x + px, y + py, "click", 3)
         time.sleep(0.4)
         # Title, web page, (rule), Load at start-up.
