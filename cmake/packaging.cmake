@@ -1,0 +1,134 @@
+# What users download: the per-user installer and the portable zip on Windows, the .deb on
+# Linux. Every version number in them comes from project().
+set(FLONKIE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(FLONKIE_PACKAGING_OUT ${PROJECT_BINARY_DIR}/packaging)
+# The release that the Linux changelog and the AppStream data describe.
+set(FLONKIE_RELEASE_DATE 2026-12-18)
+
+if(FLONKIE_BACKEND STREQUAL "win32")
+  # The version block of the installer wants exactly four numbers.
+  set(FLONKIE_VERSION_QUAD "")
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    set(n ${PROJECT_VERSION_${part}})
+    if(n STREQUAL "")
+      set(n 0)
+    endif()
+    list(APPEND FLONKIE_VERSION_QUAD ${n})
+  endforeach()
+  list(JOIN FLONKIE_VERSION_QUAD "." FLONKIE_VERSION_QUAD)
+
+  set(FLONKIE_INSTALLER ${PROJECT_BINARY_DIR}/Flonkie-${PROJECT_VERSION}-win64.exe)
+  set(FLONKIE_PORTABLE_ZIP ${PROJECT_BINARY_DIR}/Flonkie-${PROJECT_VERSION}-win64.zip)
+  set(nsi ${FLONKIE_PACKAGING_OUT}/flonkie.nsi)
+  configure_file(${FLONKIE_PACKAGING_DIR}/windows/flonkie.nsi.in ${nsi} @ONLY)
+
+  set(outputs)
+  find_program(FLONKIE_MAKENSIS makensis)
+  if(FLONKIE_MAKENSIS)
+    # -WX: a warning (say an unused define or a missing file) fails the build.
+    add_custom_command(
+      OUTPUT ${FLONKIE_INSTALLER}
+      COMMAND ${FLONKIE_MAKENSIS} -V2 -WX -NOCD "-DFLONKIE_EXE=$<TARGET_FILE:flonkie>"
+              "-DFLONKIE_OUTFILE=${FLONKIE_INSTALLER}" ${nsi}
+      DEPENDS flonkie ${nsi} ${PROJECT_SOURCE_DIR}/resources/flonkie.ico
+      COMMENT "Making the installer ${FLONKIE_INSTALLER}"
+      VERBATIM)
+    list(APPEND outputs ${FLONKIE_INSTALLER})
+  else()
+    # The installer tests report it missing; the rest of the build goes on.
+    message(WARNING "makensis not found: no installer (scripts/deps-package.txt lists it)")
+  endif()
+
+  set(portable ${FLONKIE_PACKAGING_OUT}/portable)
+  configure_file(${FLONKIE_PACKAGING_DIR}/windows/README.txt.in ${portable}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  add_custom_command(
+    OUTPUT ${FLONKIE_PORTABLE_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:flonkie> ${portable}/flonkie.exe
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${FLONKIE_PORTABLE_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${portable} ${CMAKE_COMMAND} -E tar cf
+            ${FLONKIE_PORTABLE_ZIP} --format=zip --mtime=${FLONKIE_RELEASE_DATE}
+            flonkie.exe README.txt
+    DEPENDS flonkie ${portable}/README.txt
+    COMMENT "Making the portable zip ${FLONKIE_PORTABLE_ZIP}"
+    VERBATIM)
+  list(APPEND outputs ${FLONKIE_PORTABLE_ZIP})
+  add_custom_target(package_windows ALL DEPENDS ${outputs})
+
+elseif(FLONKIE_BACKEND STREQUAL "x11")
+  include(GNUInstallDirs)
+  # The AppStream id; the desktop entry it launches keeps the name flonkie.desktop.
+  set(FLONKIE_APPSTREAM_ID org.flonkie.Flonkie)
+  set(FLONKIE_ICON_SIZES 16 32 48 64 128 256)
+  set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/flonkie)
+  set(FLONKIE_PACKAGER "Flonkie developers <flonkie@example.org>")
+  execute_process(COMMAND date -u -R -d "${FLONKIE_RELEASE_DATE} 12:00:00"
+                  OUTPUT_VARIABLE FLONKIE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+
+  # hicolor icons in every size, scaled from the 256-pixel picture when it changes.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(icon_source ${PROJECT_SOURCE_DIR}/resources/flonkie-256.png)
+  set(icons)
+  foreach(size IN LISTS FLONKIE_ICON_SIZES)
+    set(icon ${FLONKIE_PACKAGING_OUT}/icons/${size}x${size}/flonkie.png)
+    list(APPEND icons ${icon})
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${icons}
+    COMMAND ${Python3_EXECUTABLE} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py ${icon_source}
+            ${FLONKIE_PACKAGING_OUT}/icons ${FLONKIE_ICON_SIZES}
+    DEPENDS ${icon_source} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py
+    COMMENT "Scaling the icons"
+    VERBATIM)
+
+  # Manual page and changelog, gzipped without a name or time stamp as Debian wants them.
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/flonkie.6.in ${FLONKIE_PACKAGING_OUT}/flonkie.6 @ONLY)
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/changelog.in ${FLONKIE_PACKAGING_OUT}/changelog
+                 @ONLY)
+  set(gzipped)
+  foreach(name flonkie.6 changelog)
+    set(plain ${FLONKIE_PACKAGING_OUT}/${name})
+    add_custom_command(
+      OUTPUT ${plain}.gz
+      COMMAND gzip -9 -n -k -f ${plain}
+      DEPENDS ${plain}
+      VERBATIM)
+    list(APPEND gzipped ${plain}.gz)
+  endforeach()
+  install(FILES ${FLONKIE_PACKAGING_OUT}/flonkie.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${FLONKIE_PACKAGING_OUT}/changelog.gz DESTINATION ${docdir})
+
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/copyright.in ${FLONKIE_PACKAGING_OUT}/copyright
+                 @ONLY)
+  install(FILES ${FLONKIE_PACKAGING_OUT}/copyright DESTINATION ${docdir})
+
+  set(metainfo ${FLONKIE_PACKAGING_OUT}/${FLONKIE_APPSTREAM_ID}.metainfo.xml)
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+
+  add_custom_target(package_files ALL DEPENDS ${icons} ${gzipped})
+
+  # The .deb is made from the install rules above and the program's own.
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME flonkie)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "The Flonkie developers")
+  set(CPACK_PACKAGE_CONTACT "${FLONKIE_PACKAGER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mascot that drifts across the desktop")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ProgramURL}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+Flonkie is a small cartoon character that floats over all other windows,
+up and to the right, and comes back in at the opposite edge of the screen.
+Its menu, on the right mouse button, has the About box, the program's web
+page and Exit.")
+  include(CPack)
+endif()

@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""The Windows installer under Wine: silent install into the test prefix's user profile, the
+installed program, "Load with Windows" and the silent uninstall.
+
+usage: installer_test.py WINE_RUN STATE INSTALLER FLONKIE_EXE INSPECT_EXE PKGTOOL_EXE VERSION
+"""
+import math
+import os
+import struct
+import subprocess
+import sys
+import time
+
+wine_run, state, installer, built_exe, inspect_exe, pkgtool, version = sys.argv[1:8]
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flonkie"
+# Command-line arguments with non-ASCII letters reach Wine intact only in a UTF-8 locale.
+ENV = dict(os.environ, LC_ALL="C.UTF-8")
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def wine(*args, timeout=120):
+    return subprocess.run([wine_run, state, *args], capture_output=True, text=True,
+                          encoding="utf-8", errors="replace", timeout=timeout, env=ENV,
+                          stdin=subprocess.DEVNULL)
+
+
+def pairs(text):
+    return dict(line.strip().split("=", 1) for line in text.splitlines() if "=" in line)
+
+
+def run_windows(command_line):
+    """Runs a command line as Windows would and waits for everything it started. 0 when every
+    one of those processes (the uninstaller's copy of itself, say) ended with 0."""
+    done = wine(pkgtool, "run", command_line)
+    lines = [line.strip().split("=", 1) for line in done.stdout.splitlines() if "=" in line]
+    codes = [int(v.split()[0]) for k, v in lines if k in ("exit", "child")]
+    if done.returncode != 0 or not any(k == "exit" for k, _ in lines):
+        return f"pkgtool: {done.stdout.strip()} {done.stderr.strip()}"
+    return 0 if not any(codes) else done.stdout.strip()
+
+
+def unix_path(path):
+    return wine("winepath", "-u", path).stdout.strip()
+
+
+def windows_path(path):
+    return wine("winepath", "-w", path).stdout.strip()
+
+
+def expand(name):
+    return wine("cmd", "/c", f"echo %{name}%").stdout.strip()
+
+
+def reg_values(key):
+    """A key's values as {name: (kind, value)}, or None without the key; read through an exported
+    file, which keeps every character."""
+    out = os.path.join(scratch, "export.reg")
+    if os.path.exists(out):
+        os.remove(out)
+    if wine("reg", "export", key, windows_path(out), "/y").returncode != 0:
+        return None
+    text = open(out, "rb").read().decode("utf-16")
+    values, in_key = {}, False
+    for line in text.replace("\\\r\n", "").splitlines():
+        if line.startswith("["):
+            if in_key:
+                break
+            in_key = True
+            continue
+        if not line.startswith('"'):
+            continue
+        end = 1
+        while line[end] != '"':
+            end += 2 if line[end] == "\\" else 1
+        name = line[1:end].replace('\\"', '"').replace("\\\\", "\\")
+        data = line[end + 2:]
+        if data.startswith('"'):
+            values[name] = ("sz", data[1:-1].replace('\\"', '"').replace("\\\\", "\\"))
+        elif data.startswith("dword:"):
+            values[name] = ("dword", int(data[6:], 16))
+        else:
+            values[name] = ("other", data)
+    return values
+
+
+def reg_add_run(data):
+    """Writes the Run value as the program does: REG_SZ."""
+    return wine("reg", "add", RUN_KEY, "/v", "Flonkie", "/t", "REG_SZ", "/d", data,
+                "/f").returncode == 0
+
+
+def run_value():
+    values = reg_values(RUN_KEY) or {}
+    return values.get("Flonkie")
+
+
+def profile_files():
+    """Everything in the user profile apart from the temporary folders."""
+    found = set()
+    temps = {os.path.normpath(unix_path(expand("TEMP"))), os.path.join(profile, "Temp"),
+             os.path.join(profile, "AppData", "Local", "Temp")}
+    for root, dirs, files in os.walk(profile):
+        dirs[:] = [d for d in dirs if os.path.join(root, d) not in temps]
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(root, name), profile))
+    return found
+
+
+def lnk_fields(path):
+    """Target and icon of a shell link: the LinkInfo's local path and the icon location."""
+    data = open(path, "rb").read()
+    flags, = struct.unpack_from("<I", data, 20)
+    icon_index, = struct.unpack_from("<i", data, 56)
+    pos = 76
+    if flags & 0x1:  # HasLinkTargetIDList
+        pos += 2 + struct.unpack_from("<H", data, pos)[0]
+    target = None
+    if flags & 0x2:  # HasLinkInfo
+        size, header, _, _, local = struct.unpack_from("<5I", data, pos)
+        if header >= 0x24:
+            local_u, = struct.unpack_from("<I", data, pos + 28)
+            start = pos + local_u
+            end = data.index(b"\0\0", start)
+            end += (end - start) % 2
+            target = data[start:end].decode("utf-16-le")
+        else:
+            target = data[pos + local:data.index(b"\0", pos + local)].decode("latin-1")
+        pos += size
+    strings = {}
+    unicode = flags & 0x80
+    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "workdir"), (0x20, "args"),
+                      (0x40, "icon")):
+        if flags & bit:
+            count, = struct.unpack_from("<H", data, pos)
+            pos += 2
+            raw = data[pos:pos + count * (2 if unicode else 1)]
+            pos += len(raw)
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
+    return target, strings.get("icon"), icon_index
+
+
+def find_window(timeout_ms):
+    done = wine(inspect_exe, "find", "TF_Flonkie", "Flonkie", str(timeout_ms),
+                timeout=timeout_ms / 1000 + 60)
+    return pairs(done.stdout) if done.returncode == 0 else None
+
+
+def find_shown_window():
+    """The mascot window once it is on screen: it exists a moment before it is shown."""
+    found = find_window(60000)
+    for _ in range(100):
+        if not found or found.get("visible") == "1":
+            break
+        time.sleep(0.1)
+        found = find_window(0)
+    return found
+
+
+def stop_program():
+    found = find_window(0)
+    if found:
+        wine(inspect_exe, "quit", found["tid"])
+
+
+def start_from_shortcut(link):
+    # No pipes: the program would hold them open, and the wait for their end would never end.
+    subprocess.run([wine_run, state, "start", link], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, env=ENV)
+    return find_shown_window()
+
+
+def ascii_upper(s):
+    return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in s)
+
+
+def install(target_dir):
+    command = f'"{windows_path(installer)}" /S' + (f" /D={target_dir}" if target_dir else "")
+    return run_windows(command)
+
+
+def uninstall_quietly(name):
+    values = reg_values(UNINSTALL_KEY) or {}
+    quiet = values.get("QuietUninstallString", ("", ""))[1]
+    if not check(f"{name}: the registration has a QuietUninstallString", quiet):
+        return False
+    code = run_windows(quiet)
+    return check(f"{name}: the silent uninstall succeeds", code == 0, f"{code}")
+
+
+def check_removed(name, install_dir, before):
+    check(f"{name}: the install folder is gone", not os.path.exists(unix_path(install_dir)))
+    check(f"{name}: the Start-menu shortcut is gone", not os.path.exists(shortcut))
+    check(f"{name}: the Uninstall registration is gone", reg_values(UNINSTALL_KEY) is None)
+    left = sorted(profile_files() - before - allowed_leftovers)
+    check(f"{name}: nothing else is left in the profile", not left, f"{left}")
+
+
+def full_round(default_dir):
+    """Install, look at everything installed, run it, update over it, uninstall while it runs."""
+    name = "per-user install"
+    before = profile_files()
+    code = install(None)
+    if not check(f"{name}: the silent install succeeds", code == 0, f"{code}"):
+        return
+    exe = default_dir + r"\flonkie.exe"
+    uninstaller = default_dir + r"\Uninstall.exe"
+    folder = unix_path(default_dir)
+    check(f"{name}: it goes to %LOCALAPPDATA%\\Programs\\Flonkie", os.path.isdir(folder), folder)
+    listing = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    check(f"{name}: the folder holds the program and the uninstaller",
+          listing == ["Uninstall.exe", "flonkie.exe"], f"{listing}")
+    installed = os.path.join(folder, "flonkie.exe")
+    same = os.path.isfile(installed) and open(installed, "rb").read() == open(built_exe,
+                                                                              "rb").read()
+    check(f"{name}: the installed program is the one built", same)
+
+    values = reg_values(UNINSTALL_KEY)
+    if check(f"{name}: the uninstaller is registered under HKCU", values is not None):
+        def value(key):
+            return values.get(key, (None, None))
+
+        check(f"{name}: DisplayName", value("DisplayName") == ("sz", "Flonkie"), value("DisplayName"))
+        check(f"{name}: DisplayVersion is the project version",
+              value("DisplayVersion") == ("sz", version), value("DisplayVersion"))
+        check(f"{name}: DisplayIcon is the installed program",
+              value("DisplayIcon") in (("sz", exe), ("sz", exe + ",0")), value("DisplayIcon"))
+        check(f"{name}: UninstallString", value("UninstallString") == ("sz", f'"{uninstaller}"'),
+              value("UninstallString"))
+        check(f"{name}: QuietUninstallString",
+              value("QuietUninstallString") == ("sz", f'"{uninstaller}" /S'),
+              value("QuietUninstallString"))
+        check(f"{name}: NoModify", value("NoModify") == ("dword", 1), value("NoModify"))
+        check(f"{name}: NoRepair", value("NoRepair") == ("dword", 1), value("NoRepair"))
+        size = sum(os.path.getsize(os.path.join(folder, f)) for f in listing)
+        check(f"{name}: EstimatedSize is the installed files in KiB",
+              value("EstimatedSize") == ("dword", math.ceil(size / 1024)),
+              f"{value('EstimatedSize')}, files {size} bytes")
+
+    check(f"{name}: a Start-menu shortcut exists", os.path.isfile(shortcut), shortcut)
+    if os.path.isfile(shortcut):
+        target, icon, index = lnk_fields(shortcut)
+        check(f"{name}: the shortcut starts the installed program", target == exe, f"{target}")
+        check(f"{name}: the shortcut has the program's icon", icon == exe and index == 0,
+              f"{icon},{index}")
+
+    try:
+        found = start_from_shortcut(windows_path(shortcut))
+        if check(f"{name}: started from its shortcut, the mascot window appears", found):
+            image = pairs(wine(pkgtool, "image", found["pid"]).stdout).get("image")
+            check(f"{name}: the window belongs to the installed program", image == exe, image)
+            check(f"{name}: the window is visible", found.get("visible") == "1")
+
+            code = install(None)
+            check(f"{name}: installing again over the running copy succeeds", code == 0, f"{code}")
+            check(f"{name}: the update ended the running copy", find_window(0) is None)
+            check(f"{name}: one registration after the update",
+                  (reg_values(UNINSTALL_KEY) or {}).get("InstallLocation") == ("sz", default_dir))
+
+        # "Load with Windows" as the program writes it for this path (no space: no quotes).
+        check(f"{name}: the Run value can be written", reg_add_run(exe))
+        found = start_from_shortcut(windows_path(shortcut))
+        check(f"{name}: the program runs again before the uninstall", found)
+        if uninstall_quietly(name):
+            check(f"{name}: the uninstall ended the running program", find_window(0) is None)
+            check(f"{name}: the uninstall removed the Run value", run_value() is None,
+                  f"{run_value()}")
+            check_removed(name, default_dir, before)
+    finally:
+        stop_program()
+
+
+def run_value_round(name, install_dir, value_for, removed):
+    """Installs, writes the Run value, uninstalls; the value goes only if it names this copy."""
+    before = profile_files()
+    code = install(install_dir)
+    if not check(f"{name}: the silent install succeeds", code == 0, f"{code}"):
+        return
+    location = (reg_values(UNINSTALL_KEY) or {}).get("InstallLocation", (None, None))[1]
+    target = install_dir or default_dir
+    check(f"{name}: it is installed where asked", location == target, f"{location}")
+    data = value_for(target + r"\flonkie.exe")
+    check(f"{name}: the Run value can be written", reg_add_run(data))
+    if uninstall_quietly(name):
+        after = run_value()
+        if removed:
+            check(f"{name}: the uninstall removed the Run value", after is None, f"{after}")
+        else:
+            check(f"{name}: a Run value for another copy is left alone", after == ("sz", data),
+                  f"{after}")
+        check_removed(name, target, before)
+    wine("reg", "delete", RUN_KEY, "/v", "Flonkie", "/f")
+
+
+def main():
+    global scratch, profile, shortcut, default_dir, allowed_leftovers
+    scratch = os.path.join(os.path.dirname(os.path.abspath(state)), "installer-test")
+    os.makedirs(scratch, exist_ok=True)
+    if not check("the installer was built", os.path.isfile(installer), installer):
+        return
+    # The test's shortcuts must not reach the real desktop's menus through winemenubuilder.
+    wine("reg", "add", r"HKCU\Software\Wine\DllOverrides", "/v", "winemenubuilder.exe", "/t",
+         "REG_SZ", "/d", "", "/f")
+    user_profile = expand("USERPROFILE")
+    profile = unix_path(user_profile)
+    default_dir = expand("LOCALAPPDATA") + r"\Programs\Flonkie"
+    shortcut = os.path.join(unix_path(expand("APPDATA")), "Microsoft", "Windows", "Start Menu",
+                            "Programs", "Flonkie.lnk")
+    # A standard folder of Windows that the first per-user install may create; it stays.
+    allowed_leftovers = {os.path.join("AppData", "Local", "Programs")}
+    check("the test profile has no Flonkie yet", reg_values(UNINSTALL_KEY) is None)
+
+    full_round(default_dir)
+
+    # Folders that the user already had, chosen on the directory page (or with /D=).
+    spaced = user_profile + r"\Flonkie Games"
+    accented = user_profile + "\\\u00c6r\u00f8"
+    for folder in (spaced, accented):
+        os.makedirs(unix_path(folder), exist_ok=True)
+    rounds = [
+        ("quoted path with a space", spaced + r"\Flonkie", lambda p: f'"{p}"', True),
+        ("ASCII case differs", None, ascii_upper, True),
+        ("quoted, ASCII case differs", spaced + r"\Flonkie", lambda p: f'"{p.lower()}"', True),
+        ("another copy", None, lambda p: user_profile + r"\Portable\flonkie.exe", False),
+        ("another copy, quoted", None, lambda p: f'"{user_profile}\\Flonkie Old\\flonkie.exe"',
+         False),
+        ("the installed path with an argument", None, lambda p: p + " /x", False),
+        ("one quote only", spaced + r"\Flonkie", lambda p: f'"{p}', False),
+        ("a non-ASCII letter in another case", accented + r"\Flonkie",
+         lambda p: p.replace("\u00c6r\u00f8", "\u00e6r\u00f8"), False),
+    ]
+    for name, folder, value_for, removed in rounds:
+        run_value_round(name, folder, value_for, removed)
+
+
+try:
+    main()
+except subprocess.TimeoutExpired as e:
+    check("every Wine command finishes", False, f"{e}")
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)

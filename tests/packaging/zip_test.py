@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""The portable zip: the program as built and a README, nothing else.
+
+usage: zip_test.py ZIP FLONKIE_EXE VERSION
+"""
+import sys
+import zipfile
+
+archive, built_exe, version = sys.argv[1:4]
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    return ok
+
+
+def main():
+    if not check("the zip was built", zipfile.is_zipfile(archive), archive):
+        return
+    with zipfile.ZipFile(archive) as z:
+        check("the archive is intact", z.testzip() is None)
+        names = sorted(z.namelist())
+        check("it holds flonkie.exe and README.txt at the top", names == ["README.txt", "flonkie.exe"],
+              f"{names}")
+        if "flonkie.exe" in names:
+            check("flonkie.exe is the program as built",
+                  z.read("flonkie.exe") == open(built_exe, "rb").read())
+        if "README.txt" not in names:
+            return
+        raw = z.read("README.txt")
+    check("README.txt is plain ASCII", all(b < 128 for b in raw))
+    check("README.txt has Windows line ends", b"\n" not in raw.replace(b"\r\n", b""))
+    text = raw.decode("ascii", "replace")
+    lower = text.lower()
+    check("README.txt names the version", version in text)
+    check("README.txt says no installation is needed", "no installation" in lower)
+    check("README.txt says to untick \"Load with Windows\" first",
+          "untick" in lower and "load with windows" in lower and
+          lower.index("untick") < lower.index("delete flonkie.exe"))
+    check("README.txt says how to remove it: delete the file", "delete flonkie.exe" in lower)
+
+
+main()
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
