@@ -67,7 +67,8 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
                   COMMAND_ERROR_IS_FATAL ANY)
 
   # hicolor icons in every size, scaled from the 256-pixel picture when it changes.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # Debian's interpreter, for which python3-pil is installed.
+  find_program(FLONKIE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   set(icon_source ${PROJECT_SOURCE_DIR}/resources/flonkie-256.png)
   set(icons)
   foreach(size IN LISTS FLONKIE_ICON_SIZES)
@@ -77,7 +78,7 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   endforeach()
   add_custom_command(
     OUTPUT ${icons}
-    COMMAND ${Python3_EXECUTABLE} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py ${icon_source}
+    COMMAND ${FLONKIE_SYSTEM_PYTHON} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py ${icon_source}
             ${FLONKIE_PACKAGING_OUT}/icons ${FLONKIE_ICON_SIZES}
     DEPENDS ${icon_source} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py
     COMMENT "Scaling the icons"
@@ -120,13 +121,14 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  # Not games: Debian wants a game's binary in /usr/games, and this one goes to bin/.
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ProgramURL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Flonkie is a small cartoon character that floats over all other windows,
+  # CPack puts the summary on the Description line itself; this is the text below it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Flonkie is a small cartoon character that floats over all other windows,
 up and to the right, and comes back in at the opposite edge of the screen.
 Its menu, on the right mouse button, has the About box, the program's web
 page and Exit.")

@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""The .deb: its control data, its files installed with dpkg into a scratch root, the three
+validators and lintian, and the installed program started on a private X display.
+
+usage: deb_test.py BUILD_DIR FLONKIE STRIP CMAKE VERSION DISPLAY_STATE SCRATCH
+Run it with Debian's python3, for python3-xlib.
+"""
+import gzip
+import hashlib
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+build_dir, built, strip, cmake, version, state, scratch = sys.argv[1:8]
+APPSTREAM_ID = "org.flonkie.Flonkie"
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def run(*args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, timeout=300, **kw)
+
+
+def show(title, text):
+    """Validator output goes into the test log, warnings included."""
+    text = text.strip()
+    print(f"---- {title} ----" + (f"\n{text}" if text else " (nothing)"))
+
+
+def sha256(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def files_under(top):
+    out = {}
+    for root, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(root, name)
+            out[os.path.relpath(path, top)] = path
+    return out
+
+
+def png_size(path):
+    data = open(path, "rb").read(33)
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def desktop_entry(path):
+    entry, group = {}, None
+    for line in open(path, encoding="utf-8"):
+        line = line.strip()
+        if line.startswith("["):
+            group = line
+        elif "=" in line and group == "[Desktop Entry]":
+            key, _, value = line.partition("=")
+            entry[key.strip()] = value.strip()
+    return entry
+
+
+def depends_satisfied(depends):
+    """Every dependency is met by a package installed on this machine; those that are not."""
+    missing = []
+    for clause in filter(None, (c.strip() for c in depends.split(","))):
+        ok = False
+        for alt in clause.split("|"):
+            m = re.match(r"\s*([a-z0-9.+-]+)(?::\w+)?\s*(?:\(\s*([<>=]+)\s*([^)\s]+)\s*\))?", alt)
+            have = run("dpkg-query", "-W", "-f", "${Status} ${Version}", m.group(1)).stdout
+            if not have.startswith("install ok installed"):
+                continue
+            if not m.group(2):
+                ok = True
+            else:
+                op = {">=": "ge", "<=": "le", ">>": "gt", "<<": "lt", "=": "eq"}[m.group(2)]
+                ok = run("dpkg", "--compare-versions", have.split()[-1], op,
+                         m.group(3)).returncode == 0
+            if ok:
+                break
+        if not ok:
+            missing.append(clause)
+    return missing
+
+
+def owner_of(library):
+    """The Debian package that holds a shared library, however /usr is merged."""
+    real = os.path.realpath(library)
+    candidates = {library, real}
+    for p in list(candidates):
+        if p.startswith("/usr/"):
+            candidates.add(p[4:])
+        else:
+            candidates.add("/usr" + p)
+    for p in candidates:
+        done = run("dpkg-query", "-S", p)
+        if done.returncode == 0:
+            return done.stdout.split(":")[0].strip()
+    return None
+
+
+def check_control(deb, arch):
+    fields = {}
+    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends",
+                 "Description", "Homepage", "Installed-Size"):
+        fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
+    show("control", run("dpkg-deb", "-f", deb).stdout)
+    check("Package is flonkie", fields["Package"] == "flonkie", fields["Package"])
+    check("Version is the project version", fields["Version"] == version, fields["Version"])
+    check("Architecture is the machine's", fields["Architecture"] == arch, fields["Architecture"])
+    check("Section is games or x11", fields["Section"] in ("games", "x11"), fields["Section"])
+    check("it has a maintainer and a description", fields["Maintainer"] and
+          "\n" in fields["Description"])
+    depends = fields["Depends"]
+    check("Depends was computed (it names libc6)", re.search(r"(^|, )libc6\b", depends), depends)
+    missing = depends_satisfied(depends)
+    check("every dependency is met on this machine", not missing, f"{missing}")
+    return depends
+
+
+def check_owners(listing):
+    bad = [line for line in listing.splitlines() if " root/root " not in line]
+    check("every file in the archive belongs to root", not bad, f"{bad}")
+
+
+def check_program(root, depends):
+    exe = os.path.join(root, "usr", "bin", "flonkie")
+    if not check("the program is in /usr/bin", os.path.isfile(exe)):
+        return None
+    check("it is an executable ELF file", open(exe, "rb").read(4) == b"\x7fELF" and
+          os.access(exe, os.X_OK))
+    ldd = run("ldd", exe)
+    check("ldd resolves every library", ldd.returncode == 0 and "not found" not in ldd.stdout,
+          ldd.stdout)
+    # The package holds the build output, stripped as CPack strips it.
+    copy = os.path.join(scratch, "flonkie.stripped")
+    shutil.copyfile(built, copy)
+    run(strip, copy)
+    check("it is the program as built (stripped)", sha256(exe) == sha256(copy))
+    # Each library it links directly is paid for in Depends.
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]",
+                        run("readelf", "-d", exe).stdout)
+    resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", ldd.stdout, re.M))
+    names = {d.split()[0].split(":")[0] for d in depends.replace("|", ",").split(",") if d.strip()}
+    unpaid = []
+    for lib in needed:
+        owner = owner_of(resolved.get(lib, lib))
+        if owner is None or owner not in names:
+            unpaid.append(f"{lib} ({owner})")
+    check("every library it links directly comes from a package in Depends", not unpaid,
+          f"{unpaid}; Depends: {depends}")
+    return exe
+
+
+def check_files(root):
+    share = os.path.join(root, "usr", "share")
+    entry_path = os.path.join(share, "applications", "flonkie.desktop")
+    if check("the desktop entry is installed", os.path.isfile(entry_path)):
+        done = run("desktop-file-validate", entry_path)
+        show("desktop-file-validate", done.stdout + done.stderr)
+        check("desktop-file-validate passes", done.returncode == 0 and
+              " error: " not in done.stdout + done.stderr)
+        entry = desktop_entry(entry_path)
+        check("the entry starts the installed program",
+              entry.get("Exec", "").split()[:1] in (["flonkie"], ["/usr/bin/flonkie"]),
+              entry.get("Exec"))
+        check("the entry's icon is the one installed", entry.get("Icon") == "flonkie",
+              entry.get("Icon"))
+
+    for size in ICON_SIZES:
+        icon = os.path.join(share, "icons", "hicolor", f"{size}x{size}", "apps", "flonkie.png")
+        got = png_size(icon) if os.path.isfile(icon) else "missing"
+        check(f"a {size}x{size} icon is installed, of that size", got == (size, size), f"{got}")
+
+    metainfo = os.path.join(share, "metainfo", f"{APPSTREAM_ID}.metainfo.xml")
+    if check("the AppStream metainfo is installed", os.path.isfile(metainfo)):
+        done = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo)
+        show("appstreamcli validate --no-net --pedantic", done.stdout + done.stderr)
+        check("appstreamcli validate passes", run("appstreamcli", "validate", "--no-net",
+                                                  metainfo).returncode == 0)
+        text = open(metainfo, encoding="utf-8").read()
+        check("the metainfo's id matches its file name", f"<id>{APPSTREAM_ID}</id>" in text)
+        check("it launches the installed desktop entry",
+              '<launchable type="desktop-id">flonkie.desktop</launchable>' in text)
+        check("its release is the project version", f'<release version="{version}"' in text)
+
+    man = os.path.join(share, "man", "man6", "flonkie.6.gz")
+    if check("the manual page is installed in section 6", os.path.isfile(man)):
+        page = gzip.open(man, "rt", encoding="utf-8").read()
+        check("its header names flonkie and section 6", re.search(r'^\.TH FLONKIE 6 ', page, re.M))
+        done = run("man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", man,
+                   env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+        show("man --warnings", done.stderr)
+        check("man formats it without a warning", done.returncode == 0 and not done.stderr.strip())
+
+    doc = os.path.join(share, "doc", "flonkie")
+    copyright_file = os.path.join(doc, "copyright")
+    if check("the copyright file is installed", os.path.isfile(copyright_file)):
+        text = open(copyright_file, encoding="utf-8").read()
+        check("it is machine-readable", text.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"))
+        check("it gives a licence for every file", re.search(r"^Files: \*\n(?:.+\n)*?License: \S+",
+                                                          text, re.M))
+    changelog = os.path.join(doc, "changelog.gz")
+    if check("the changelog is installed", os.path.isfile(changelog)):
+        first = gzip.open(changelog, "rt", encoding="utf-8").readline()
+        check("its latest entry is this version", first.startswith(f"flonkie ({version})"), first)
+
+
+def check_window(exe):
+    """Starts the installed program on the private display and looks for its mascot window."""
+    env_vars = dict(line.strip().split("=", 1) for line in open(state) if "=" in line)
+    from Xlib import X, Xatom, display
+
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "runtime")
+    for d in (home, runtime):
+        os.makedirs(d, mode=0o700, exist_ok=True)
+    env = dict(os.environ, DISPLAY=env_vars["DISPLAY"], HOME=home,
+               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=runtime)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("SESSION_MANAGER", None)
+    d = display.Display(env_vars["DISPLAY"])
+    role, pid_atom = d.intern_atom("WM_WINDOW_ROLE"), d.intern_atom("_NET_WM_PID")
+
+    def mascot(pid):
+        todo = list(d.screen().root.query_tree().children)
+        while todo:
+            w = todo.pop()
+            try:
+                todo.extend(w.query_tree().children)
+                pids = w.get_full_property(pid_atom, Xatom.CARDINAL)
+                names = w.get_full_property(role, X.AnyPropertyType)
+                if (pids and pids.value[0] == pid and names and names.value == b"TF_Flonkie" and
+                        w.get_attributes().map_state == X.IsViewable):
+                    return w
+            except Exception:  # gone meanwhile
+                continue
+        return None
+
+    proc = subprocess.Popen([exe], env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = None
+        until = time.monotonic() + 60  # only keeps a failure short
+        while not found and proc.poll() is None and time.monotonic() < until:
+            found = mascot(proc.pid)
+            time.sleep(0.05)
+        check("the installed program shows its mascot window", found,
+              f"exit {proc.poll()}" if proc.poll() is not None else "no window")
+        check("the running program is the installed file",
+              os.path.realpath(f"/proc/{proc.pid}/exe") == os.path.realpath(exe))
+    finally:
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+
+def main():
+    arch = run("dpkg", "--print-architecture").stdout.strip()
+    deb = os.path.join(build_dir, f"flonkie_{version}_{arch}.deb")
+    if not check("the package was built", os.path.isfile(deb), deb):
+        return
+    depends = check_control(deb, arch)
+    listing = run("dpkg-deb", "-c", deb).stdout
+    check_owners(listing)
+
+    # dpkg itself installs it, into a root of its own: the machine's database stays untouched.
+    root = os.path.join(scratch, "root")
+    shutil.rmtree(root, ignore_errors=True)
+    for d in ("info", "updates", "triggers"):
+        os.makedirs(os.path.join(root, "var", "lib", "dpkg", d))
+    open(os.path.join(root, "var", "lib", "dpkg", "status"), "w").close()
+    done = run("dpkg", f"--root={root}", f"--log={os.path.join(scratch, 'dpkg.log')}",
+               "--force-not-root", "--force-depends", "-i", deb)
+    if not check("dpkg installs it into a scratch root", done.returncode == 0,
+                 done.stdout + done.stderr):
+        return
+    status = run("dpkg-query", f"--admindir={os.path.join(root, 'var', 'lib', 'dpkg')}", "-W",
+                 "-f", "${Status}", "flonkie").stdout
+    check("dpkg records it as installed", status == "install ok installed", status)
+
+    packaged = {p: f for p, f in files_under(os.path.join(root, "usr")).items()}
+    wanted = {"bin/flonkie", "share/applications/flonkie.desktop",
+              f"share/metainfo/{APPSTREAM_ID}.metainfo.xml", "share/man/man6/flonkie.6.gz",
+              "share/doc/flonkie/copyright", "share/doc/flonkie/changelog.gz"}
+    wanted |= {f"share/icons/hicolor/{s}x{s}/apps/flonkie.png" for s in ICON_SIZES}
+    check("it holds exactly the expected files", set(packaged) == wanted,
+          f"missing {sorted(wanted - set(packaged))}, extra {sorted(set(packaged) - wanted)}")
+    outside = sorted(set(files_under(root)) - {os.path.join("usr", p) for p in packaged} -
+                     {p for p in files_under(root) if p.startswith(os.path.join("var", "lib",
+                                                                                   "dpkg"))})
+    check("nothing lands outside /usr", not outside, f"{outside}")
+
+    exe = check_program(root, depends)
+    check_files(root)
+
+    # cmake --install puts the same files in the same places.
+    prefix = os.path.join(scratch, "cmake-install")
+    shutil.rmtree(prefix, ignore_errors=True)
+    done = run(cmake, "--install", build_dir, "--prefix", prefix, "--strip")
+    installed = files_under(prefix)
+    check("cmake --install succeeds", done.returncode == 0, done.stderr)
+    differ = sorted(p for p in set(installed) | set(packaged)
+                    if p not in installed or p not in packaged or
+                    sha256(installed[p]) != sha256(packaged[p]))
+    check("cmake --install and the package put the same files in the same places", not differ,
+          f"{differ}")
+
+    done = run("lintian", "--fail-on", "error", "--display-info", deb)
+    show("lintian --display-info", done.stdout + done.stderr.replace(
+        "running with root privileges is not recommended!", ""))
+    errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
+    check("lintian finds no error", done.returncode == 0 and not errors, f"{errors}")
+
+    if exe:
+        check_window(exe)
+
+
+main()
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
