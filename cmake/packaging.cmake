@@ -67,8 +67,7 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
                   COMMAND_ERROR_IS_FATAL ANY)
 
   # hicolor icons in every size, scaled from the 256-pixel picture when it changes.
-  # Debian's interpreter, for which python3-pil is installed.
-  find_program(FLONKIE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(icon_source ${PROJECT_SOURCE_DIR}/resources/flonkie-256.png)
   set(icons)
   foreach(size IN LISTS FLONKIE_ICON_SIZES)
@@ -78,7 +77,7 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   endforeach()
   add_custom_command(
     OUTPUT ${icons}
-    COMMAND ${FLONKIE_SYSTEM_PYTHON} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py ${icon_source}
+    COMMAND ${Python3_EXECUTABLE} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py ${icon_source}
             ${FLONKIE_PACKAGING_OUT}/icons ${FLONKIE_ICON_SIZES}
     DEPENDS ${icon_source} ${FLONKIE_PACKAGING_DIR}/linux/scale-icons.py
     COMMENT "Scaling the icons"
