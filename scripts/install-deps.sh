@@ -28,13 +28,13 @@ lists=()
 extra=()
 case $mode in
   build) lists=(deps-build.txt) ;;
-  test) lists=(deps-build.txt deps-win32.txt deps-x11.txt) ;;
+  test) lists=(deps-build.txt deps-win32.txt deps-x11.txt deps-package.txt) ;;
   run)
     lists=(deps-build.txt deps-win32.txt)
     extra=("${run_only[@]}")
     ;;
   all)
-    lists=(deps-build.txt deps-win32.txt deps-x11.txt)
+    lists=(deps-build.txt deps-win32.txt deps-x11.txt deps-package.txt)
     extra=("${run_only[@]}")
     ;;
   *) usage ;;

@@ -22,6 +22,13 @@ stop_wine() {
   if [[ -d build/windows/wineprefix ]] && command -v wineserver >/dev/null; then
     WINEPREFIX=$root/build/windows/wineprefix wineserver -k 2>/dev/null || true
   fi
+  # The package tests keep a Wine prefix and a display of their own.
+  if [[ -f build/windows/wine-package/state ]]; then
+    bash tests/win32/wine-env.sh stop build/windows/wine-package/state || true
+  fi
+  if [[ -f build/linux/tests/packaging/deb/display/state ]]; then
+    bash tests/x11/xvfb-env.sh stop build/linux/tests/packaging/deb/display/state || true
+  fi
 }
 
 summary() {
