@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -39,12 +40,6 @@ TColor Resolve(TColor color) {
   return color;
 }
 
-void UseColor(TColor color) {
-  const TColor c = Resolve(color);
-  fl_color(static_cast<uchar>(c & 0xFF), static_cast<uchar>((c >> 8) & 0xFF),
-           static_cast<uchar>((c >> 16) & 0xFF));
-}
-
 // The families FLTK itself uses for its Helvetica, Courier and Times.
 const char* FamilyOf(const TFontSpec& spec) {
   const AnsiString name = UpperCase(spec.Name);
@@ -60,25 +55,21 @@ XRenderColor RenderColor(TColor color) {
           static_cast<unsigned short>(((c >> 16) & 0xFF) * 257), 0xFFFF};
 }
 
-// The RGB bytes of a picture, converted once and kept while it is painted again.
-class RgbCache {
+// Pictures live on the X server: converted and sent once, then each paint is a copy
+// there, and the program keeps no copy of its own.
+class PictureCache {
  public:
-  const std::vector<uchar>& Of(const DibImage& image) {
-    for (Entry& e : entries_)
+  Pixmap Of(const DibImage& image) {
+    for (const Entry& e : entries_)
       if (e.Image == &image && e.Pixels == image.Pixels.data() && e.Width == image.Width &&
           e.Height == image.Height)
-        return e.Rgb;
-    if (entries_.size() == kKept) entries_.erase(entries_.begin());
-    entries_.push_back({&image, image.Pixels.data(), image.Width, image.Height, {}});
-    Entry& e = entries_.back();
-    e.Rgb.resize(image.Pixels.size() * 3);
-    uchar* out = e.Rgb.data();
-    for (std::uint32_t p : image.Pixels) {
-      *out++ = static_cast<uchar>(p & 0xFF);
-      *out++ = static_cast<uchar>((p >> 8) & 0xFF);
-      *out++ = static_cast<uchar>((p >> 16) & 0xFF);
+        return e.Copy;
+    if (entries_.size() == kKept) {
+      XFreePixmap(fl_display, entries_.front().Copy);
+      entries_.erase(entries_.begin());
     }
-    return e.Rgb;
+    entries_.push_back({&image, image.Pixels.data(), image.Width, image.Height, Upload(image)});
+    return entries_.back().Copy;
   }
 
  private:
@@ -86,14 +77,52 @@ class RgbCache {
     const DibImage* Image;
     const std::uint32_t* Pixels;
     std::int32_t Width, Height;
-    std::vector<uchar> Rgb;
+    Pixmap Copy;
   };
   static constexpr std::size_t kKept = 8;
+
+  // Bits of one channel put where the visual's mask wants them.
+  static unsigned long Place(std::uint32_t value8, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    int bits = 0;
+    while ((mask >> (shift + bits)) & 1) ++bits;
+    const unsigned long scaled = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
+    return (scaled << shift) & mask;
+  }
+
+  static Pixmap Upload(const DibImage& image) {
+    const auto w = static_cast<unsigned>(image.Width);
+    const auto h = static_cast<unsigned>(image.Height);
+    Visual* visual = fl_visual->visual;
+    const int depth = fl_visual->depth;
+    const Pixmap pixmap = XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), w, h,
+                                        static_cast<unsigned>(depth));
+    // In the server's own layout, so nothing is converted again on the way.
+    XImage* ximage = XCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                  nullptr, w, h, 32, 0);
+    ximage->data =
+        static_cast<char*>(std::malloc(static_cast<std::size_t>(ximage->bytes_per_line) * h));
+    for (unsigned y = 0; y < h; ++y)
+      for (unsigned x = 0; x < w; ++x) {
+        const std::uint32_t p = image.Pixels[y * w + x];
+        XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y),
+                  Place(p & 0xFF, visual->red_mask) | Place((p >> 8) & 0xFF, visual->green_mask) |
+                      Place((p >> 16) & 0xFF, visual->blue_mask));
+      }
+    GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
+    XPutImage(fl_display, pixmap, gc, ximage, 0, 0, 0, 0, w, h);
+    XFreeGC(fl_display, gc);
+    XDestroyImage(ximage);  // frees the pixels too
+    return pixmap;
+  }
+
   std::vector<Entry> entries_;
 };
 
-RgbCache& Pictures() {
-  static RgbCache cache;
+PictureCache& Pictures() {
+  static PictureCache cache;
   return cache;
 }
 
@@ -121,9 +150,7 @@ TColor SystemColor(int index) {
   return kSystemColors[static_cast<std::size_t>(index)];
 }
 
-XftFont* FontCache::Get(const TFontSpec& spec) {
-  for (const auto& [known, font] : fonts_)
-    if (known == spec) return font;
+XftFont* OpenFont(const TFontSpec& spec) {
   Display* d = XDisplay();
   const std::int32_t height = spec.Height < 0 ? -spec.Height : spec.Height;
   XftFont* font =
@@ -132,14 +159,10 @@ XftFont* FontCache::Get(const TFontSpec& spec) {
                   XftTypeInteger, spec.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
                   XftTypeInteger, spec.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
   if (!font) Fl::fatal("No font for %s", spec.Name.c_str());
-  fonts_.emplace_back(spec, font);
   return font;
 }
 
-FontCache& Fonts() {
-  static FontCache cache;
-  return cache;
-}
+void CloseFont(XftFont* font) { XftFontClose(XDisplay(), font); }
 
 std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
   XGlyphInfo extents{};
@@ -150,23 +173,35 @@ std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
 
 FltkCanvas::~FltkCanvas() {
   if (clipped_) fl_pop_clip();
+  for (const auto& entry : fonts_) CloseFont(entry.second);
+}
+
+XftFont* FltkCanvas::Font(const TFontSpec& spec) {
+  for (const auto& [known, font] : fonts_)
+    if (known == spec) return font;
+  fonts_.emplace_back(spec, OpenFont(spec));
+  return fonts_.back().second;
 }
 
 void FltkCanvas::FillRect(const TRect& r, TColor color) {
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  UseColor(color);
+  const TColor c = Resolve(color);
+  fl_color(static_cast<uchar>(c & 0xFF), static_cast<uchar>((c >> 8) & 0xFF),
+           static_cast<uchar>((c >> 16) & 0xFF));
   fl_rectf(r.Left, r.Top, r.Width(), r.Height());
 }
 
 void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) {
   if (image.Width <= 0 || image.Height <= 0) return;
-  fl_draw_image(Pictures().Of(image).data(), x, y, image.Width, image.Height, 3);
+  // fl_gc carries the clip of this paint.
+  XCopyArea(fl_display, Pictures().Of(image), fl_window, fl_gc, 0, 0,
+            static_cast<unsigned>(image.Width), static_cast<unsigned>(image.Height), x, y);
 }
 
 void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
                           const TFontSpec& font, TColor color) {
   const std::string utf8 = Utf8FromAnsi(text);
-  XftFont* face = Fonts().Get(font);
+  XftFont* face = Font(font);
   XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
   if (Fl_Region clip = fl_clip_region()) XftDrawSetClip(draw, clip);
   const XRenderColor render = RenderColor(color);

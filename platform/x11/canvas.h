@@ -14,18 +14,10 @@ std::string Utf8FromAnsi(std::string_view text);
 // The classic light scheme's system colours, by GetSysColor index (0 when unknown).
 TColor SystemColor(int index);
 
-// Fonts by spec, opened once on the shared connection and kept for the life of the
-// process; measuring and drawing use the same ones, so text fits what was measured.
-class FontCache {
- public:
-  XftFont* Get(const TFontSpec& spec);
-
- private:
-  std::vector<std::pair<TFontSpec, XftFont*>> fonts_;
-};
-
-// The process's one font cache, shared by painting and measuring.
-FontCache& Fonts();
+// A font opened for one measuring or one paint. A program at rest holds none: each one
+// closes, with its glyphs, as soon as it is done with.
+XftFont* OpenFont(const TFontSpec& spec);
+void CloseFont(XftFont* font);
 
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);
@@ -45,5 +37,7 @@ class FltkCanvas final : public Canvas {
   void ClipRect(const TRect& r) override;
 
  private:
+  XftFont* Font(const TFontSpec& spec);
   bool clipped_ = false;
+  std::vector<std::pair<TFontSpec, XftFont*>> fonts_;  // for this paint
 };

@@ -51,6 +51,12 @@ Display* XDisplay() {
   static Display* display = [] {
     Display* d = XOpenDisplay(nullptr);
     if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+    // The user's font settings as they are, but a closed font really goes.
+    FcPattern* defaults = FcPatternCreate();
+    XftDefaultSubstitute(d, DefaultScreen(d), defaults);
+    FcPatternDel(defaults, XFT_MAX_UNREF_FONTS);
+    FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
+    XftDefaultSet(d, defaults);
     return d;
   }();
   return display;
@@ -262,8 +268,10 @@ void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
 }
 
 TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
-  XftFont* face = Fonts().Get(font);
-  return TSize{TextWidth(face, Utf8FromAnsi(text)), face->ascent + face->descent};
+  XftFont* face = OpenFont(font);
+  const TSize size{TextWidth(face, Utf8FromAnsi(text)), face->ascent + face->descent};
+  CloseFont(face);
+  return size;
 }
 
 TColor X11Widgetset::SysColor(int index) { return SystemColor(index); }
