@@ -255,8 +255,14 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         runtime = os.path.join(home, "run")
         os.mkdir(runtime, 0o700)
-        env = {**os.environ, "XDG_RUNTIME_DIR": runtime,
+        # As under a Wayland session: the program still takes the X display (XWayland).
+        env = {**os.environ, "XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-0",
                "XDG_CONFIG_HOME": os.path.join(home, "config"), "HOME": home}
+
+        bare = {k: v for k, v in env.items() if k != "DISPLAY"}
+        done = subprocess.run([flonkie], env=bare, capture_output=True, text=True, timeout=30)
+        check("without an X display it says so and ends with exit code 1",
+              done.returncode == 1 and "DISPLAY" in done.stderr, f"{done}")
 
         first = start(env)
         try:

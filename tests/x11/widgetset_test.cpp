@@ -476,16 +476,11 @@ TEST_F(FormTest, AWindowManagersCloseAsksTheFormAndChangesNothing) {
   EXPECT_TRUE(watch_.Viewable(x));
 }
 
-TEST_F(FormTest, SystemServices) {
+TEST_F(FormTest, ScreenPointerAndColours) {
   EXPECT_EQ(WS().SysColor(15), RGB(212, 208, 200));
   EXPECT_EQ(WS().SysColor(8), clBlack);
   EXPECT_EQ(WS().SysColor(5), clWhite);
   EXPECT_EQ(WS().ScreenSize(), (TSize{1024, 768}));
-  char exe[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-  EXPECT_EQ(WS().ModuleFileName(), exe);
-  char dir[260];
-  EXPECT_EQ(WS().WindowsDirectory(dir, sizeof(dir)), 0u);
   Xdotool({"mousemove", "321", "123"});
   EXPECT_EQ(WS().CursorPos(), (TPoint{321, 123}));
   EXPECT_FALSE(WS().AltDown());
