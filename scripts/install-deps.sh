@@ -1,18 +1,20 @@
 #!/bin/bash
 # Installs the Debian packages that a task needs, skipping what is already there.
-#   install-deps.sh [build|test|run|all]     (default: all)
-#     build  the host and fuzz builds          (deps-build.txt)
-#     test   everything scripts/test.sh does   (deps-build, deps-win32 and deps-x11 lists)
-#     run    what scripts/run.sh needs         (deps-build, deps-win32, the screenshot tool)
+#   install-deps.sh [build|test|run|run-linux|run-windows|all]     (default: all)
+#     build        the host and fuzz builds           (deps-build.txt)
+#     test         everything scripts/test.sh does    (every list)
+#     run-linux    scripts/run.sh, the native program (deps-build, deps-x11, screenshot tools);
+#                  "run" means the same
+#     run-windows  scripts/run.sh windows, under Wine (deps-build, deps-win32, screenshot tools)
 # A list that does not exist yet is skipped.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# Only the run script's screenshots need these.
-run_only=(imagemagick)
+# Only the run script's virtual screen and screenshots need these.
+run_only=(imagemagick x11-xserver-utils)
 
 usage() {
-  echo "usage: $0 [build|test|run|all]" >&2
+  echo "usage: $0 [build|test|run|run-linux|run-windows|all]" >&2
   exit 2
 }
 
@@ -29,7 +31,11 @@ extra=()
 case $mode in
   build) lists=(deps-build.txt) ;;
   test) lists=(deps-build.txt deps-win32.txt deps-x11.txt deps-package.txt) ;;
-  run)
+  run | run-linux)
+    lists=(deps-build.txt deps-x11.txt)
+    extra=("${run_only[@]}")
+    ;;
+  run-windows)
     lists=(deps-build.txt deps-win32.txt)
     extra=("${run_only[@]}")
     ;;
