@@ -309,14 +309,15 @@ def main():
                 first.kill()
                 first.wait()
 
-        third = start(env)
-        wait_for(lambda: [w for w in windows_of(third.pid, "TF_Flonkie") if viewable(w)])
-        third.send_signal(signal.SIGTERM)
-        code = exit_code(third)
-        check("SIGTERM ends the program with exit code 1", code == 1, f"exit {code}")
-        if third.poll() is None:
-            third.kill()
-
+        for signum in (signal.SIGTERM, signal.SIGINT):
+            proc = start(env)
+            wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+            proc.send_signal(signum)
+            code = exit_code(proc)
+            check(f"{signal.Signals(signum).name} ends the program with exit code 1", code == 1,
+                  f"exit {code}")
+            if proc.poll() is None:
+                proc.kill()
 
 main()
 passed = sum(results)

@@ -183,7 +183,6 @@ TEST(PopupMenu, KeysPickAnEntryPastSeparatorsAndDisabledOnes) {
 }
 
 TEST(MessageBox, WaitsUntilClosedWhileTimersGoOn) {
-  const Shown owner;
   Ticks t;
   const TimerHandle h = WS().StartTimer(20, &t);
   int ticksWhileOpen = 0;
