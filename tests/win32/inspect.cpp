@@ -7,8 +7,28 @@
 //   track HWND DURATION_MS       every change of the window's position while it lasts
 //   second EXE TIMEOUT_MS        runs EXE, reports its exit code and every window it made
 //   quit TID                     posts WM_QUIT to the thread
+//   run COMMAND_LINE             starts a program (UTF-8, non-ASCII bytes as %XX), prints pid
+//                                and tid, then its exit code when it ends
+//   kill PID                     terminates the process
+//   module PID                   the process's executable path in ANSI bytes (hex), the code page
+//   codepage                     the ANSI code page
+//   regget KEY NAME              a value under HKCU: status, type and data bytes (hex)
+//   regset KEY NAME TYPE HEX     stores exactly those bytes under that type
+//   regdel KEY NAME              deletes the value
+//   regwait KEY NAME WAS MS      waits until the value is no longer WAS ("absent" or TYPE:HEX)
+//   wait CLASS PID VISIBLE MS    waits for a top-level window of the process with that class
+//                                and visibility, then describes it as find does, and its title
+//   post HWND MSG WPARAM LPARAM  posts a message
+//   client HWND                  the client area in screen coordinates
+//   children HWND                every child window: class, id, style, screen rect, text
+//   menu HWND X Y KEYS MS        right-clicks the client point by message, waits for the popup
+//                                menu, types KEYS (comma-separated: down, up, return, escape)
+//                                into it and waits for it to close
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +48,7 @@ std::string ClassOf(HWND w) {
   return name;
 }
 
-int Find(const char* className, const char* title, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  HWND w = nullptr;
-  while (!(w = FindWindowA(className, title)) && GetTickCount64() < deadline) Sleep(50);
-  if (!w) return 1;
+void Describe(HWND w) {
   DWORD pid = 0;
   const DWORD tid = GetWindowThreadProcessId(w, &pid);
   RECT r{};
@@ -44,6 +60,14 @@ int Find(const char* className, const char* title, DWORD timeoutMs) {
               IsWindowVisible(w) ? 1 : 0);
   std::printf("rect=%ld,%ld,%ld,%ld\nscreen=%d,%d\n", r.left, r.top, r.right, r.bottom,
               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+int Find(const char* className, const char* title, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  HWND w = nullptr;
+  while (!(w = FindWindowA(className, title)) && GetTickCount64() < deadline) Sleep(50);
+  if (!w) return 1;
+  Describe(w);
   return 0;
 }
 
@@ -161,6 +185,235 @@ int Second(const char* exe, DWORD timeoutMs) {
   return 0;
 }
 
+// The command line arrives in ASCII, other bytes of its UTF-8 form as %XX: what the
+// program receives in argv depends on the code pages, and these bytes must not.
+std::wstring Unescaped(const char* escaped) {
+  std::string utf8;
+  for (const char* p = escaped; *p; ++p) {
+    if (*p == '%' && p[1] && p[2]) {
+      utf8 += static_cast<char>(std::stoul(std::string(p + 1, 2), nullptr, 16));
+      p += 2;
+    } else {
+      utf8 += *p;
+    }
+  }
+  std::wstring out(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
+  out.resize(out.size() ? out.size() - 1 : 0);
+  return out;
+}
+
+std::string Hex(const unsigned char* data, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    out += digits[data[i] >> 4];
+    out += digits[data[i] & 15];
+  }
+  return out;
+}
+
+std::vector<unsigned char> Bytes(const std::string& hex) {
+  std::vector<unsigned char> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// Runs the program and stays until it ends, so that its exit code can be told.
+int Run(const char* commandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  std::wstring command = Unescaped(commandLine);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    std::printf("error=%lu\n", GetLastError());
+    return 1;
+  }
+  std::printf("pid=%lu\ntid=%lu\n", pi.dwProcessId, pi.dwThreadId);
+  std::fflush(stdout);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  std::printf("exit=%lu\n", code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 0;
+}
+
+int Kill(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+  if (!process) return 1;
+  const BOOL done = TerminateProcess(process, 255);
+  CloseHandle(process);
+  return done ? 0 : 1;
+}
+
+int Module(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return 1;
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = K32GetModuleFileNameExA(process, nullptr, path, sizeof(path));
+  CloseHandle(process);
+  if (!length) return 1;
+  std::printf("path=%s\nacp=%u\n", Hex(reinterpret_cast<unsigned char*>(path), length).c_str(),
+              GetACP());
+  return 0;
+}
+
+struct Value {
+  LONG Status = 0;
+  DWORD Type = 0;
+  std::vector<unsigned char> Data;
+};
+
+Value Query(const char* key, const char* name) {
+  Value v;
+  HKEY opened = nullptr;
+  v.Status = RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened);
+  if (v.Status != ERROR_SUCCESS) return v;
+  DWORD size = 0;
+  v.Status = RegQueryValueExA(opened, name, nullptr, &v.Type, nullptr, &size);
+  if (v.Status == ERROR_SUCCESS) {
+    v.Data.resize(size);
+    v.Status = RegQueryValueExA(opened, name, nullptr, &v.Type, v.Data.data(), &size);
+    v.Data.resize(size);
+  }
+  RegCloseKey(opened);
+  return v;
+}
+
+std::string State(const Value& v) {
+  if (v.Status != ERROR_SUCCESS) return "absent";
+  return std::to_string(v.Type) + ":" + Hex(v.Data.data(), v.Data.size());
+}
+
+void PrintValue(const Value& v) {
+  std::printf("status=%ld\n", v.Status);
+  if (v.Status == ERROR_SUCCESS)
+    std::printf("type=%lu\ndata=%s\n", v.Type, Hex(v.Data.data(), v.Data.size()).c_str());
+}
+
+int RegGet(const char* key, const char* name) {
+  PrintValue(Query(key, name));
+  return 0;
+}
+
+int RegSet(const char* key, const char* name, DWORD type, const char* hex) {
+  HKEY opened = nullptr;
+  LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_SET_VALUE, nullptr, &opened, nullptr);
+  if (status == ERROR_SUCCESS) {
+    const std::vector<unsigned char> data = Bytes(hex);
+    status = RegSetValueExA(opened, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+    RegCloseKey(opened);
+  }
+  std::printf("status=%ld\n", status);
+  return status == ERROR_SUCCESS ? 0 : 1;
+}
+
+int RegDel(const char* key, const char* name) {
+  HKEY opened = nullptr;
+  LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_SET_VALUE, &opened);
+  if (status == ERROR_SUCCESS) {
+    status = RegDeleteValueA(opened, name);
+    RegCloseKey(opened);
+  }
+  std::printf("status=%ld\n", status);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? 0 : 1;
+}
+
+int RegWait(const char* key, const char* name, const char* was, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  Value v = Query(key, name);
+  while (State(v) == was && GetTickCount64() < deadline) {
+    Sleep(20);
+    v = Query(key, name);
+  }
+  PrintValue(v);
+  return State(v) == was ? 1 : 0;
+}
+
+HWND WindowOf(DWORD pid, const char* className, bool visible) {
+  for (HWND w : WindowsOf(pid))
+    if (ClassOf(w) == className && (IsWindowVisible(w) != FALSE) == visible) return w;
+  return nullptr;
+}
+
+int Wait(const char* className, DWORD pid, bool visible, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  HWND w = nullptr;
+  while (!(w = WindowOf(pid, className, visible)) && GetTickCount64() < deadline) Sleep(20);
+  if (!w) return 1;
+  Describe(w);
+  char title[256] = {};
+  GetWindowTextA(w, title, sizeof(title));
+  std::printf("title=%s\n", title);
+  return 0;
+}
+
+int Client(HWND w) {
+  RECT r{};
+  POINT origin{0, 0};
+  if (!GetClientRect(w, &r) || !ClientToScreen(w, &origin)) return 1;
+  std::printf("client=%ld,%ld,%ld,%ld\n", origin.x, origin.y, origin.x + r.right,
+              origin.y + r.bottom);
+  return 0;
+}
+
+int Children(HWND parent) {
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM) -> BOOL {
+        char text[1024] = {};
+        GetWindowTextA(w, text, sizeof(text));
+        RECT r{};
+        GetWindowRect(w, &r);
+        // The text goes last: it may hold spaces.
+        std::printf(
+            "child=%llu class=%s id=%d style=%#llx visible=%d rect=%ld,%ld,%ld,%ld text=%s\n",
+            Number(w), ClassOf(w).c_str(), GetDlgCtrlID(w),
+            static_cast<unsigned long long>(GetWindowLongPtrA(w, GWL_STYLE)),
+            IsWindowVisible(w) ? 1 : 0, r.left, r.top, r.right, r.bottom, text);
+        return TRUE;
+      },
+      0);
+  return 0;
+}
+
+// The menu loop reads the keys from its thread's queue, so posted ones reach it like typed ones.
+int Menu(HWND w, int x, int y, const std::string& keys, DWORD timeoutMs) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  const LPARAM at = MAKELPARAM(x, y);
+  if (!PostMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at) || !PostMessageA(w, WM_RBUTTONUP, 0, at))
+    return 1;
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  HWND menu = nullptr;
+  while (!(menu = WindowOf(pid, "#32768", true)) && GetTickCount64() < deadline) Sleep(20);
+  if (!menu) return 1;
+  RECT r{};
+  GetWindowRect(menu, &r);
+  std::printf("menu=%llu\nrect=%ld,%ld,%ld,%ld\n", Number(menu), r.left, r.top, r.right, r.bottom);
+  static const std::map<std::string, WPARAM> kKeys{
+      {"down", VK_DOWN}, {"up", VK_UP}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}};
+  size_t start = 0;
+  while (start <= keys.size()) {
+    const size_t end = std::min(keys.find(',', start), keys.size());
+    const auto key = kKeys.find(keys.substr(start, end - start));
+    if (key == kKeys.end()) return 2;
+    const UINT scan = MapVirtualKeyA(static_cast<UINT>(key->second), MAPVK_VK_TO_VSC);
+    PostMessageA(menu, WM_KEYDOWN, key->second, 1 | (scan << 16));
+    PostMessageA(menu, WM_KEYUP, key->second, 1 | (scan << 16) | (3u << 30));
+    start = end + 1;
+  }
+  while (IsWindow(menu) && IsWindowVisible(menu) && GetTickCount64() < deadline) Sleep(20);
+  const bool closed = !IsWindow(menu) || !IsWindowVisible(menu);
+  std::printf("closed=%d\n", closed ? 1 : 0);
+  return closed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +433,37 @@ int main(int argc, char** argv) {
     result = Second(argv[2], std::strtoul(argv[3], nullptr, 0));
   else if (command == "quit" && argc == 3)
     result = PostThreadMessageA(std::strtoul(argv[2], nullptr, 0), WM_QUIT, 0, 0) ? 0 : 1;
+  else if (command == "run" && argc == 3)
+    result = Run(argv[2]);
+  else if (command == "kill" && argc == 3)
+    result = Kill(std::strtoul(argv[2], nullptr, 0));
+  else if (command == "codepage" && argc == 2)
+    result = std::printf("acp=%u\n", GetACP()) > 0 ? 0 : 1;
+  else if (command == "module" && argc == 3)
+    result = Module(std::strtoul(argv[2], nullptr, 0));
+  else if (command == "regget" && argc == 4)
+    result = RegGet(argv[2], argv[3]);
+  else if (command == "regset" && argc == 6)
+    result = RegSet(argv[2], argv[3], std::strtoul(argv[4], nullptr, 0), argv[5]);
+  else if (command == "regdel" && argc == 4)
+    result = RegDel(argv[2], argv[3]);
+  else if (command == "regwait" && argc == 6)
+    result = RegWait(argv[2], argv[3], argv[4], std::strtoul(argv[5], nullptr, 0));
+  else if (command == "wait" && argc == 6)
+    result = Wait(argv[2], std::strtoul(argv[3], nullptr, 0),
+                  std::strtoul(argv[4], nullptr, 0) != 0, std::strtoul(argv[5], nullptr, 0));
+  else if (command == "post" && argc == 6)
+    result = PostMessageA(ParseWindow(argv[2]), std::strtoul(argv[3], nullptr, 0),
+                          std::strtoull(argv[4], nullptr, 0), std::strtoll(argv[5], nullptr, 0))
+                 ? 0
+                 : 1;
+  else if (command == "client" && argc == 3)
+    result = Client(ParseWindow(argv[2]));
+  else if (command == "children" && argc == 3)
+    result = Children(ParseWindow(argv[2]));
+  else if (command == "menu" && argc == 7)
+    result = Menu(ParseWindow(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5],
+                  std::strtoul(argv[6], nullptr, 0));
   else
     std::fprintf(stderr, "usage: see the top of inspect.cpp\n");
   std::fflush(stdout);

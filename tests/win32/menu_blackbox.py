@@ -1,0 +1,504 @@
+#!/usr/bin/python3
+"""The mascot's menu and close request, on copies of flonkie.exe inside the Wine prefix.
+
+Each case stores a Run value (or none), starts a fresh flonkie.exe, chooses "Load with
+Windows" from the popup menu and reads what that did to the value; the close cases ask the
+mascot to close and watch the About box and the exit code.
+
+usage: menu_blackbox.py WINE_RUN STATE FLONKIE_EXE INSPECT_EXE FLONKREGION_RGN
+Needs Debian's python3 with python3-xlib (screen pixels, pointer, close by the X protocol).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+from Xlib import X, display
+from Xlib.protocol import event
+
+RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
+VALUE = "Flonkie"
+REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD = 1, 2, 3, 4
+WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
+SS_TYPEMASK, SS_ICON = 0x1F, 0x3
+# The About box's colour: its picture's pixel (1,1).
+ABOUT_BACKGROUND = (227, 229, 212)
+# Down from no selection: the title, "Go to Web Page", then over the separator.
+LOAD_WITH_WINDOWS_KEYS = "down,down,down,return"
+
+wine_run, state, flonkie_exe, inspect_exe, region_file = sys.argv[1:6]
+settings = dict(line.strip().split("=", 1) for line in open(state) if "=" in line)
+drive_c = os.path.join(settings["WINEPREFIX"], "drive_c")
+# Wine takes file names and arguments in the locale's encoding; make that UTF-8 whatever
+# the caller had, so that the non-ASCII folder is found under its name.
+env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def inspect(*args, timeout=60):
+    """Runs the inspector; returns (exit code, list of (key, value))."""
+    done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)], capture_output=True,
+                          text=True, timeout=timeout, env=env)
+    pairs = []
+    for line in done.stdout.splitlines():
+        key, _, value = line.strip().partition("=")
+        pairs.append((key, value))
+    return done.returncode, pairs
+
+
+def first(pairs, key):
+    return next((v for k, v in pairs if k == key), None)
+
+
+def numbers(text):
+    return tuple(int(v) for v in text.split(","))
+
+
+def region_rects(path):
+    """The rectangles of the region resource: a length, then an RGNDATA block."""
+    data = open(path, "rb").read()
+    (length,) = struct.unpack_from("<I", data, 0)
+    size, kind, count, _, *_ = struct.unpack_from("<IIII4i", data, 4)
+    assert size == 32 and kind == 1 and 4 + length <= len(data), "not a region block"
+    return [tuple(struct.unpack_from("<4i", data, 4 + 32 + 16 * i)) for i in range(count)]
+
+
+# --- the Run value -----------------------------------------------------------------------
+
+def parse_value(code, pairs):
+    """(type, bytes) of a regget or regwait answer, None for no value, or what went wrong."""
+    status = first(pairs, "status")
+    if status == "2":
+        return None
+    if status != "0":
+        return f"the inspector answered {code} {pairs}"
+    return int(first(pairs, "type")), bytes.fromhex(first(pairs, "data"))
+
+
+def read_value():
+    return parse_value(*inspect("regget", RUN_KEY, VALUE))
+
+
+def value_state(value):
+    return "absent" if value is None else f"{value[0]}:{value[1].hex()}"
+
+
+def store_value(value):
+    if value is None:
+        code, _ = inspect("regdel", RUN_KEY, VALUE)
+    else:
+        code, _ = inspect("regset", RUN_KEY, VALUE, value[0], value[1].hex() or "")
+    assert code == 0, f"could not store {value}"
+    assert read_value() == value, f"stored {value}, read {read_value()}"
+
+
+def wait_value_change(was, timeout_ms=10000):
+    """The Run value once it is no longer `was` (or still `was` after the timeout)."""
+    return parse_value(*inspect("regwait", RUN_KEY, VALUE, value_state(was), timeout_ms))
+
+
+def show(value):
+    if isinstance(value, str):
+        return value  # what went wrong before the value could be read
+    if value is None:
+        return "no value"
+    return f"type {value[0]} bytes {value[1]!r}"
+
+
+# --- the program ---------------------------------------------------------------------------
+
+def escaped(command_line):
+    """ASCII for the inspector's run command: other UTF-8 bytes as %XX."""
+    return "".join(c if 32 <= ord(c) < 127 and c != "%" else
+                   "".join(f"%{b:02X}" for b in c.encode()) for c in command_line)
+
+
+class Flonkie:
+    """One flonkie.exe, started by an inspector that stays to report its exit code."""
+
+    def __init__(self, windows_path):
+        self.runner = subprocess.Popen(
+            [wine_run, state, inspect_exe, "run", escaped(f'"{windows_path}"')],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        self.pid = None
+        self.exit = None
+        for line in self.runner.stdout:
+            key, _, value = line.strip().partition("=")
+            if key == "pid":
+                self.pid = value
+            if key in ("tid", "error"):
+                break
+        if self.pid is None:
+            raise RuntimeError(f"could not start {windows_path}")
+
+    def running(self):
+        return self.runner.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            out, _ = self.runner.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        for line in out.splitlines():
+            key, _, value = line.strip().partition("=")
+            if key == "exit":
+                self.exit = int(value)
+        return self.exit
+
+    def stop(self):
+        """Ends the process if the case left it running."""
+        if self.running():
+            inspect("kill", self.pid)
+            try:
+                self.runner.communicate(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.runner.kill()
+                self.runner.communicate()
+
+    def window(self, class_name, visible=True, timeout_ms=20000):
+        """The fields of the process's top-level window of that class, or None."""
+        code, pairs = inspect("wait", class_name, self.pid, int(visible), timeout_ms,
+                              timeout=timeout_ms / 1000 + 60)
+        return dict(pairs) if code == 0 else None
+
+
+def windows_path(folder):
+    return f"C:\\{folder}\\flonkie.exe"
+
+
+def install(folder):
+    """A copy of flonkie.exe at C:\\folder; returns its Windows path."""
+    target = os.path.join(drive_c, folder)
+    os.makedirs(target, exist_ok=True)
+    shutil.copyfile(flonkie_exe, os.path.join(target, "flonkie.exe"))
+    return windows_path(folder)
+
+
+# --- the screen ----------------------------------------------------------------------------
+
+screen_display = display.Display(settings["DISPLAY"])
+root = screen_display.screen().root
+
+
+def pixels(left, top, width, height):
+    """Rows of (r, g, b) read from the X server's screen."""
+    image = root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+    data, step = image.data, len(image.data) // (width * height)
+    assert step == 4, f"{step} bytes a pixel"
+    return [[(data[i + 2], data[i + 1], data[i]) for i in range((y * width) * 4,
+                                                                  (y * width + width) * 4, 4)]
+            for y in range(height)]
+
+
+def pixel(x, y):
+    return pixels(x, y, 1, 1)[0][0]
+
+
+def park_pointer(away_from, screen):
+    """Puts the pointer in the screen corner opposite the point, off where the menu opens."""
+    x = screen[0] - 2 if away_from[0] < screen[0] // 2 else 1
+    y = screen[1] - 2 if away_from[1] < screen[1] // 2 else 1
+    root.warp_pointer(x, y)
+    screen_display.sync()
+
+
+def x_window_of(win_rect):
+    """The X window that shows the Win32 window with these bounds."""
+    width, height = win_rect[2] - win_rect[0], win_rect[3] - win_rect[1]
+    found = []
+    for w in root.query_tree().children:
+        if w.get_wm_name() != "Flonkie" or w.get_attributes().map_state != X.IsViewable:
+            continue
+        g = w.get_geometry()
+        # It drifts a few pixels between the two looks.
+        if (g.width, g.height) == (width, height) and abs(g.x - win_rect[0]) < 40 \
+                and abs(g.y - win_rect[1]) < 40:
+            found.append(w)
+    return found[0] if len(found) == 1 else None
+
+
+def send_delete_window(window):
+    protocols = screen_display.intern_atom("WM_PROTOCOLS")
+    delete = screen_display.intern_atom("WM_DELETE_WINDOW")
+    message = event.ClientMessage(window=window, client_type=protocols,
+                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(message, event_mask=0)
+    screen_display.sync()
+
+
+# --- the menu ------------------------------------------------------------------------------
+
+def mascot(proc):
+    """hwnd, bounds and screen size of the visible mascot."""
+    found = proc.window("TF_Flonkie")
+    if not found:
+        return None
+    return found["hwnd"], numbers(found["rect"]), numbers(found["screen"])
+
+
+def opaque_point(hwnd, screen, timeout=20):
+    """A client point inside the window's region that is on the screen, well off its edges."""
+    deadline = time.monotonic() + timeout
+    while True:
+        _, pairs = inspect("region", hwnd)
+        rects = [numbers(v) for k, v in pairs if k == "rect"]
+        # No frame: window, client and region coordinates are the same.
+        _, found = inspect("client", hwnd)
+        left, top = numbers(first(found, "client"))[:2]
+        candidates = []
+        for r in rects:
+            x, y = (r[0] + r[2]) // 2, (r[1] + r[3]) // 2
+            if 40 <= left + x < screen[0] - 40 and 40 <= top + y < screen[1] - 40:
+                candidates.append((r[2] - r[0], x, y))
+        # The window wraps round the screen edges; wait for enough of it to be on screen.
+        if candidates or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    if not candidates:
+        return None, None
+    _, x, y = max(candidates)
+    return (x, y), (left + x, top + y)
+
+
+def choose_load_with_windows(proc):
+    """Right-clicks the character and chooses the item.
+
+    Returns (the menu worked, the Run value it left or what went wrong, where it happened)."""
+    found = mascot(proc)
+    if not found:
+        return False, "no visible mascot", ""
+    hwnd, _, screen = found
+    point, on_screen = opaque_point(hwnd, screen)
+    if not point:
+        return False, "the mascot never was on the screen", ""
+    park_pointer(on_screen, screen)
+    before = read_value()
+    code, pairs = inspect("menu", hwnd, point[0], point[1], LOAD_WITH_WINDOWS_KEYS, 10000)
+    where = f"clicked {on_screen}, menu at {first(pairs, 'rect')}"
+    if code != 0:
+        return False, f"the menu did not open and close: {pairs}", where
+    return True, wait_value_change(before), where
+
+
+def run_value(path_bytes):
+    return (b'"' + path_bytes + b'"' if b" " in path_bytes else path_bytes) + b"\0\0"
+
+
+# --- the cases -----------------------------------------------------------------------------
+
+def start(folder, stored):
+    """Stores the value, starts a copy in the folder; returns (process, path bytes)."""
+    where = install(folder)
+    store_value(stored)
+    proc = Flonkie(where)
+    _, pairs = inspect("module", proc.pid)
+    path = bytes.fromhex(first(pairs, "path") or "")
+    check(f"  it runs as {where}", path == where.encode(f"cp{acp}"),
+          f"module {path!r}")
+    return proc, path
+
+
+def menu_case(name, folder, stored, checked, twice=False):
+    """stored: a function of the path bytes giving the value beforehand (or None)."""
+    print(f"-- {name}")
+    path = windows_path(folder).encode(f"cp{acp}")
+    proc, path = start(folder, stored(path) if stored else None)
+    try:
+        before = read_value()
+        chosen, after, where = choose_load_with_windows(proc)
+        if not check("  the menu's Load with Windows was chosen", chosen, f"{after} ({where})"):
+            return
+        if checked:
+            check("  it was checked: the click deleted the value", after is None,
+                  f"{show(before)} became {show(after)} ({where})")
+        else:
+            expected = (REG_SZ, run_value(path))
+            check("  it was unchecked: the click wrote the path", after == expected,
+                  f"{show(before)} became {show(after)}, expected {show(expected)} ({where})")
+        if twice and after is not None:
+            _, again, where = choose_load_with_windows(proc)
+            check("  choosing it again deleted the value", again is None,
+                  f"{show(again)} ({where})")
+        check("  the program is still running", proc.running())
+    finally:
+        proc.stop()
+
+
+def error_box_case():
+    print("-- a REG_DWORD value")
+    stored = (REG_DWORD, bytes([1, 0, 0, 0]))
+    proc, path = start("Flonkie", stored)
+    try:
+        box = proc.window("#32770")
+        if not check("  an error box appears", box, "no dialog window"):
+            return
+        check("  its caption is Flonkie", box.get("title") == "Flonkie", box.get("title"))
+        _, pairs = inspect("children", box["hwnd"])
+        children = []
+        for key, value in pairs:
+            if key != "child":
+                continue
+            fields, _, text = ("child=" + value).partition(" text=")
+            child = dict(part.split("=", 1) for part in fields.split())
+            child["text"] = text
+            children.append(child)
+        texts = [c["text"] for c in children if c["class"].lower() == "static"]
+        message = "Invalid data type for 'Flonkie'"
+        check(f"  it says {message}", message in texts, f"{texts}")
+        icons = [c for c in children if c["class"].lower() == "static"
+                 and int(c["style"], 16) & SS_TYPEMASK == SS_ICON and c["visible"] == "1"]
+        red = 0
+        if icons:
+            l, t, r, b = numbers(icons[0]["rect"])
+            deadline = time.monotonic() + 5
+            # Error icons are red; the other kinds are blue or yellow.
+            while True:
+                red = sum(1 for row in pixels(l, t, r - l, b - t) for (pr, pg, pb) in row
+                          if pr > 150 and pg < 100 and pb < 100) / ((r - l) * (b - t))
+                if red > 0.25 or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+        check("  it shows the error icon", icons and red > 0.25,
+              f"{len(icons)} icons, {red:.0%} red")
+        check("  the value is untouched while it shows", read_value() == stored, show(read_value()))
+
+        inspect("post", box["hwnd"], WM_COMMAND, IDOK, 0)
+        found = mascot(proc)
+        if not check("  after OK the mascot window is visible", found):
+            return
+        hwnd, rect, screen = found
+        _, pairs = inspect("region", hwnd)
+        shape = [numbers(v) for k, v in pairs if k == "rect"]
+        check("  it is shaped by FLONKREGION", shape == region_rects(region_file),
+              f"{len(shape)} rectangles")
+        width, height = rect[2] - rect[0], rect[3] - rect[1]
+        # Placed at random inside the screen, then moving as much right as up: until it
+        # wraps, left + top stays where the placement put it.
+        check("  it was placed on the screen",
+              0 <= rect[0] + rect[1] <= screen[0] - width + screen[1] - height, f"{rect}")
+        _, pairs = inspect("track", hwnd, 2000)
+        positions = [numbers(v) for k, v in pairs if k == "pos"]
+        moves = [(x1 - x0, y1 - y0) for (x0, y0), (x1, y1) in zip(positions, positions[1:])
+                 if abs(x1 - x0) < screen[0] // 2 and abs(y1 - y0) < screen[1] // 2]
+        check("  it drifts up and right", len(moves) >= 5 and
+              all(dx >= 0 and dy <= 0 and (dx, dy) != (0, 0) for dx, dy in moves), f"{moves}")
+        check("  the value is still the DWORD", read_value() == stored, show(read_value()))
+        _, after, where = choose_load_with_windows(proc)
+        expected = (REG_SZ, run_value(path))
+        check("  the item was unchecked: the click wrote the path", after == expected,
+              f"{show(after)}, expected {show(expected)} ({where})")
+    finally:
+        proc.stop()
+
+
+def empty_binary_case():
+    print("-- an empty REG_BINARY value")
+    proc, path = start("Flonkie", (REG_BINARY, b""))
+    try:
+        # A box would come while the form is created, before the mascot shows.
+        check("  the mascot comes up", mascot(proc))
+        check("  no error box was shown", proc.window("#32770", timeout_ms=0) is None)
+        _, after, where = choose_load_with_windows(proc)
+        expected = (REG_SZ, run_value(path))
+        check("  the item was unchecked: the click wrote the path", after == expected,
+              f"{show(after)}, expected {show(expected)} ({where})")
+    finally:
+        proc.stop()
+
+
+def close_case(name, request, look_at_colour):
+    print(f"-- {name}")
+    proc, _ = start("Flonkie", None)
+    try:
+        found = mascot(proc)
+        if not check("  the mascot is visible", found):
+            return
+        hwnd, rect, _ = found
+        sent = request(hwnd, rect)
+        if not check("  the close request was sent", sent):
+            return
+        check("  the mascot hides", proc.window("TF_Flonkie", visible=False))
+        about = proc.window("TF_About")
+        if not check("  the About box shows", about):
+            return
+        if look_at_colour:
+            _, pairs = inspect("client", about["hwnd"])
+            left, top, right, bottom = numbers(first(pairs, "client"))
+            width, height = right - left, bottom - top
+            # Bare background: left of the picture, below it, right of the memo.
+            spots = [(4, 140), (2, 2), (2, height - 3), (width - 3, height - 3)]
+            deadline = time.monotonic() + 5
+            while True:
+                colours = [pixel(left + x, top + y) for x, y in spots]
+                if all(c == ABOUT_BACKGROUND for c in colours) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+            check("  its background is RGB(227,229,212)",
+                  all(c == ABOUT_BACKGROUND for c in colours), f"{list(zip(spots, colours))}")
+        time.sleep(1)
+        check("  the program runs on while the box is open", proc.running(),
+              f"exit {proc.wait_exit(0)}")
+        inspect("post", about["hwnd"], WM_CLOSE, 0, 0)
+        code = proc.wait_exit(30)
+        check("  closing the box ends the program with exit code 1", code == 1, f"exit {code}")
+    finally:
+        proc.stop()
+
+
+def by_wm_close(hwnd, _):
+    return inspect("post", hwnd, WM_CLOSE, 0, 0)[0] == 0
+
+
+def by_delete_window(_, rect):
+    window = x_window_of(rect)
+    if window is None:
+        return False
+    send_delete_window(window)
+    return True
+
+
+def main():
+    menu_case("no value: a click writes the path, another deletes it", "Flonkie", None,
+              checked=False, twice=True)
+    menu_case("a path with a space is written in quotes", "Ann Lee", None, checked=False,
+              twice=True)
+    menu_case("the path itself (as reg add stores it)", "Flonkie",
+              lambda p: (REG_SZ, p + b"\0"), checked=True)
+    menu_case("the path in quotes, as the program writes it", "Ann Lee",
+              lambda p: (REG_SZ, b'"' + p + b'"\0\0'), checked=True)
+    menu_case("the path in other ASCII case, no terminating zero", "Flonkie",
+              lambda p: (REG_SZ, p.swapcase()), checked=True)
+    menu_case("the path with a non-ASCII letter in the other case", "Flonki\u00e9",
+              lambda p: (REG_SZ, p.decode(f"cp{acp}").replace("\u00e9", "\u00c9")
+                         .encode(f"cp{acp}") + b"\0"), checked=False)
+    menu_case("REG_EXPAND_SZ holding the path", "Flonkie",
+              lambda p: (REG_EXPAND_SZ, p + b"\0"), checked=True)
+    menu_case("REG_EXPAND_SZ naming it through %SystemDrive%", "Flonkie",
+              lambda p: (REG_EXPAND_SZ, b"%SystemDrive%" + p[2:] + b"\0"), checked=False)
+    error_box_case()
+    empty_binary_case()
+    close_case("WM_CLOSE to the mascot", by_wm_close, look_at_colour=True)
+    close_case("WM_DELETE_WINDOW from the window manager", by_delete_window,
+               look_at_colour=False)
+
+
+_, pairs = inspect("codepage")
+acp = int(first(pairs, "acp"))
+try:
+    main()
+finally:
+    # Later tests start the program too; a value left here would change what they see.
+    store_value(None)
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
