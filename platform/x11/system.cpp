@@ -11,8 +11,63 @@
 #include "platform/sysutils.h"
 #include "platform/x11/guard.h"
 #include "platform/x11/x11_widgetset.h"
+// After the platform headers, like every X header (its None).
+#include <X11/extensions/XInput2.h>
 
 extern char** environ;
+
+namespace {
+
+// Where the pointer was when last asked, and whether it may have moved since: a one-shot
+// watch on the server's raw motion, so a pointer at rest costs no round trip a tick.
+// A warp makes no raw motion, so the answer is also renewed once a second.
+struct PointerWatch {
+  bool started = false;
+  int opcode = 0;  // XInput2's; 0 without it, and every call asks the server
+  bool armed = false;
+  TPoint last;
+  std::int64_t askedMs = 0;
+};
+
+std::int64_t CoarseMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+PointerWatch& Watch() {
+  static PointerWatch watch;
+  return watch;
+}
+
+void Select(bool motion) {
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (motion) XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllDevices, static_cast<int>(sizeof(bits)), bits};
+  XISelectEvents(fl_display, RootWindow(fl_display, fl_screen), &mask, 1);
+}
+
+int MotionSeen(int) {
+  const XEvent* e = fl_xevent;
+  PointerWatch& w = Watch();
+  if (!e || e->type != GenericEvent || e->xcookie.extension != w.opcode) return 0;
+  if (w.armed) Select(false);  // one report is enough until the next question
+  w.armed = false;
+  return 1;
+}
+
+void StartWatch(PointerWatch& w) {
+  w.started = true;
+  int event = 0, error = 0, major = 2, minor = 2;
+  if (!XQueryExtension(fl_display, "XInputExtension", &w.opcode, &event, &error) ||
+      XIQueryVersion(fl_display, &major, &minor) != Success) {
+    w.opcode = 0;
+    return;
+  }
+  Fl::add_handler(MotionSeen);
+}
+
+}  // namespace
 
 std::uint32_t X11Widgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
                                                    std::uint32_t, std::uint32_t) {
@@ -28,9 +83,18 @@ std::optional<std::span<const std::uint8_t>> X11Widgetset::FindResource(std::str
 
 TPoint X11Widgetset::CursorPos() {
   UseToolkit();
+  PointerWatch& w = Watch();
+  if (!w.started) StartWatch(w);
+  const std::int64_t now = CoarseMs();
+  if (w.armed && now - w.askedMs < 1000) return w.last;
+  w.askedMs = now;
+  // Watching before asking: a move in between is both in the answer and reported.
+  if (w.opcode) Select(true);
+  w.armed = w.opcode != 0;
   int x = 0, y = 0;
   Fl::get_mouse(x, y);
-  return TPoint{x, y};
+  w.last = {x, y};
+  return w.last;
 }
 
 TSize X11Widgetset::ScreenSize() {

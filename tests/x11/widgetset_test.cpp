@@ -482,13 +482,24 @@ TEST_F(FormTest, ScreenPointerAndColours) {
   EXPECT_EQ(WS().SysColor(5), clWhite);
   EXPECT_EQ(WS().ScreenSize(), (TSize{1024, 768}));
   Xdotool({"mousemove", "321", "123"});
-  EXPECT_EQ(WS().CursorPos(), (TPoint{321, 123}));
+  EXPECT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{321, 123}; }));
   EXPECT_FALSE(WS().AltDown());
   Xdotool({"keydown", "alt"});
   EXPECT_TRUE(WS().AltDown());
   Xdotool({"keyup", "alt"});
   ASSERT_TRUE(WS().FindResource("flonkregion", "rgn"));
   EXPECT_FALSE(WS().FindResource("FLONKREGION", "BMP"));
+}
+
+TEST_F(FormTest, ThePointerIsFollowedWhereverItGoes) {
+  // Asked over and over, as a hover check on a timer does; the pointer moves in between.
+  const TPoint places[] = {{10, 20}, {700, 500}, {700, 501}, {0, 0}, {1023, 767}};
+  for (const TPoint& p : places) {
+    SCOPED_TRACE(std::to_string(p.X) + "," + std::to_string(p.Y));
+    WS().CursorPos();
+    Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y)});
+    EXPECT_TRUE(PumpUntil([&] { return WS().CursorPos() == p; }));
+  }
 }
 
 }  // namespace
