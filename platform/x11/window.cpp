@@ -45,6 +45,19 @@ void SendToRoot(Window xid, Atom message, long d0, long d1) {
              SubstructureNotifyMask | SubstructureRedirectMask, &e);
 }
 
+// Which buttons a frame has: those of the Windows border icons, never a maximize box.
+void WriteFrameHints(Window xid, const WindowParams& params) {
+  enum : long { kFunctions = 1, kDecorations = 2 };
+  enum : long { kMove = 4, kMinimize = 8, kClose = 32 };
+  enum : long { kBorder = 2, kTitle = 8, kMenu = 16, kMinimizeBox = 32 };
+  long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle, 0, 0};
+  if (params.SystemMenu) hints[2] |= kMenu;
+  if (params.MinimizeBox) hints[1] |= kMinimize, hints[2] |= kMinimizeBox;
+  const Atom motif = A("_MOTIF_WM_HINTS");
+  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
 TRect EstimatedFrame(const WindowParams& params) {
   return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
 }
@@ -184,18 +197,8 @@ void FormWindow::SetHints(Window xid) {
                   static_cast<int>(states.size()));
 }
 
-// Which buttons a frame has: those of the Windows border icons, never a maximize box.
 void FormWindow::SetFrameHints() {
-  if (!params_.Frame || !shown()) return;
-  enum : long { kFunctions = 1, kDecorations = 2 };
-  enum : long { kMove = 4, kMinimize = 8, kClose = 32 };
-  enum : long { kBorder = 2, kTitle = 8, kMenu = 16, kMinimizeBox = 32 };
-  long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle, 0, 0};
-  if (params_.SystemMenu) hints[2] |= kMenu;
-  if (params_.MinimizeBox) hints[1] |= kMinimize, hints[2] |= kMinimizeBox;
-  const Atom motif = A("_MOTIF_WM_HINTS");
-  XChangeProperty(fl_display, fl_xid(this), motif, motif, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(hints), 5);
+  if (params_.Frame && shown()) WriteFrameHints(fl_xid(this), params_);
 }
 
 void FormWindow::SetShape(std::vector<XRectangle> rects, bool banded, bool shaped) {
@@ -332,6 +335,12 @@ TRect MeasureFrame(const WindowParams& params) {
     XChangeProperty(fl_display, probe, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&utility), 1);
   }
+  // Fixed in size, as forms are: no frame grows a handle for resizing.
+  XSizeHints size{};
+  size.flags = PMinSize | PMaxSize;
+  size.min_width = size.max_width = size.min_height = size.max_height = 100;
+  XSetWMNormalHints(fl_display, probe, &size);
+  WriteFrameHints(probe, params);
   const Atom extents = A("_NET_FRAME_EXTENTS");
   SendToRoot(probe, A("_NET_REQUEST_FRAME_EXTENTS"), 0, 0);
   XFlush(fl_display);

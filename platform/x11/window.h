@@ -20,7 +20,6 @@ class FormWindow final : public Fl_Double_Window {
   int handle(int event) override;
   void draw() override;
 
-  const WindowParams& Params() const { return params_; }
   // Mapped, as far as we know: FLTK calls a window visible before it has an X window.
   bool Showing() { return shown() && visible(); }
   WindowHandle Handle() const { return handle_; }
