@@ -41,8 +41,8 @@ TColor Resolve(TColor color) {
 }
 
 // The families FLTK itself uses for its Helvetica, Courier and Times.
-const char* FamilyOf(const TFontSpec& spec) {
-  const AnsiString name = UpperCase(spec.Name);
+const char* FamilyOf(const TFontSpec& wanted) {
+  const AnsiString name = UpperCase(wanted.Name);
   if (name.find("COURIER") != AnsiString::npos) return "mono";
   if (name.find("TIMES") != AnsiString::npos) return "serif";
   return "sans";  // MS Sans Serif, Verdana, Arial, Tahoma...
@@ -150,15 +150,15 @@ TColor SystemColor(int index) {
   return kSystemColors[static_cast<std::size_t>(index)];
 }
 
-XftFont* OpenFont(const TFontSpec& spec) {
+XftFont* OpenFont(const TFontSpec& wanted) {
   Display* d = XDisplay();
-  const std::int32_t height = spec.Height < 0 ? -spec.Height : spec.Height;
+  const std::int32_t height = wanted.Height < 0 ? -wanted.Height : wanted.Height;
   XftFont* font =
-      XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, FamilyOf(spec), XFT_PIXEL_SIZE,
+      XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, FamilyOf(wanted), XFT_PIXEL_SIZE,
                   XftTypeDouble, static_cast<double>(height > 0 ? height : 12), XFT_WEIGHT,
-                  XftTypeInteger, spec.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
-                  XftTypeInteger, spec.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
-  if (!font) Fl::fatal("No font for %s", spec.Name.c_str());
+                  XftTypeInteger, wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
+                  XftTypeInteger, wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+  if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
   return font;
 }
 
@@ -176,10 +176,10 @@ FltkCanvas::~FltkCanvas() {
   for (const auto& entry : fonts_) CloseFont(entry.second);
 }
 
-XftFont* FltkCanvas::Font(const TFontSpec& spec) {
+XftFont* FltkCanvas::Font(const TFontSpec& wanted) {
   for (const auto& [known, font] : fonts_)
-    if (known == spec) return font;
-  fonts_.emplace_back(spec, OpenFont(spec));
+    if (known == wanted) return font;
+  fonts_.emplace_back(wanted, OpenFont(wanted));
   return fonts_.back().second;
 }
 

@@ -16,7 +16,7 @@ TColor SystemColor(int index);
 
 // A font opened for one measuring or one paint. A program at rest holds none: each one
 // closes, with its glyphs, as soon as it is done with.
-XftFont* OpenFont(const TFontSpec& spec);
+XftFont* OpenFont(const TFontSpec& wanted);
 void CloseFont(XftFont* font);
 
 // How far the pen moves for `utf8` in `font`.
@@ -37,7 +37,7 @@ class FltkCanvas final : public Canvas {
   void ClipRect(const TRect& r) override;
 
  private:
-  XftFont* Font(const TFontSpec& spec);
+  XftFont* Font(const TFontSpec& wanted);
   bool clipped_ = false;
   std::vector<std::pair<TFontSpec, XftFont*>> fonts_;  // for this paint
 };
