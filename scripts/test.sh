@@ -26,9 +26,10 @@ stop_wine() {
   if [[ -f build/windows/wine-package/state ]]; then
     bash tests/win32/wine-env.sh stop build/windows/wine-package/state || true
   fi
-  if [[ -f build/linux/tests/packaging/deb/display/state ]]; then
-    bash tests/x11/xvfb-env.sh stop build/linux/tests/packaging/deb/display/state || true
-  fi
+  local display
+  for display in build/linux/tests/packaging/deb/display/state build/linux/tests/x11/display-*/state; do
+    if [[ -f $display ]]; then bash tests/x11/xvfb-env.sh stop "$display" || true; fi
+  done
 }
 
 summary() {
