@@ -388,7 +388,12 @@ TForm* GetParentForm(TControl* control) {
 }
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
-  handle_ = WS().CreateAppWindow(title_);
+  handle_ = WS().CreateAppWindow(title_, this);
+}
+
+bool TApplication::WsCloseRequest() {
+  if (mainForm_) Guard([&] { mainForm_->Close(); });
+  return false;
 }
 
 TApplication::~TApplication() {

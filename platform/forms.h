@@ -138,7 +138,7 @@ class TForm : public TControl, private WindowEvents {
   TCanvas canvas_{*this};
 };
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, private WindowEvents {
  public:
   explicit TApplication(TComponent* owner);
   ~TApplication() override;
@@ -184,6 +184,16 @@ class TApplication : public TComponent {
   }
 
  private:
+  // Its own window asked to close: the main form is asked in its place.
+  bool WsCloseRequest() override;
+  bool WsQueryEndSession() override { return true; }
+  void WsPaint(Canvas&) override {}
+  void WsMouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) override {}
+  void WsMouseMove(TShiftState, std::int32_t, std::int32_t) override {}
+  void WsMouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) override {}
+  void WsActivate() override {}
+  void WsMoved(const TRect&) override {}
+
   AnsiString title_;
   WindowHandle handle_ = 0;
   TForm* mainForm_ = nullptr;

@@ -107,8 +107,8 @@ class Widgetset {
  public:
   virtual ~Widgetset() = default;
 
-  // Windows.
-  virtual WindowHandle CreateAppWindow(const AnsiString& title) = 0;
+  // Windows. The application window reports only close requests, to `events`.
+  virtual WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) = 0;
   virtual WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) = 0;
   // How far the frame of a window with these params reaches beyond its client area
   // on each side (AdjustWindowRectEx); all zero for a frameless window.

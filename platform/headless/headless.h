@@ -19,7 +19,7 @@ struct ProcessEnded {
 
 struct HeadlessWindow {
   WindowParams Params;
-  WindowEvents* Events = nullptr;  // null for the application window
+  WindowEvents* Events = nullptr;
   TRect Bounds;
   bool Visible = false;
   bool Enabled = true;
@@ -91,7 +91,7 @@ class HeadlessWidgetset : public Widgetset {
   std::size_t RunningTimers() const { return timers_.size(); }
 
   // Widgetset.
-  WindowHandle CreateAppWindow(const AnsiString& title) override;
+  WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) override;
   WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
   TRect FrameInsets(const WindowParams& params) override;
   void DestroyWindow(WindowHandle wnd) override;

@@ -77,10 +77,11 @@ std::vector<DrawOp> HeadlessWidgetset::Paint(WindowHandle wnd) {
   return canvas.Ops;
 }
 
-WindowHandle HeadlessWidgetset::CreateAppWindow(const AnsiString& title) {
+WindowHandle HeadlessWidgetset::CreateAppWindow(const AnsiString& title, WindowEvents* events) {
   const WindowHandle h = nextHandle_++;
   HeadlessWindow& w = Windows[h];
   w.Params.ClassName = "TApplication";
+  w.Events = events;
   w.Text = title;
   Log.push_back("CreateAppWindow " + Num(static_cast<std::int64_t>(h)));
   return h;
@@ -126,7 +127,7 @@ void HeadlessWidgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter,
   if (flags & swp::ShowWindow) w.Visible = true;
   if (flags & swp::HideWindow) w.Visible = false;
   if (!(flags & swp::NoActivate) && w.Visible) ActivateWindow(wnd);
-  if (w.Events) w.Events->WsMoved(w.Bounds);
+  if (w.Events && w.Params.ClassName != "TApplication") w.Events->WsMoved(w.Bounds);
 }
 
 void HeadlessWidgetset::ShowWindow(WindowHandle wnd, int cmd) {
@@ -139,7 +140,7 @@ void HeadlessWidgetset::ShowWindow(WindowHandle wnd, int cmd) {
 
 void HeadlessWidgetset::ActivateWindow(WindowHandle wnd) {
   HeadlessWindow& w = Window(wnd);
-  if (Active == wnd || !w.Enabled || !w.Events) return;
+  if (Active == wnd || !w.Enabled || !w.Events || w.Params.ClassName == "TApplication") return;
   Active = wnd;
   Log.push_back("Activate " + Num(static_cast<std::int64_t>(wnd)));
   w.Events->WsActivate();

@@ -138,20 +138,35 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
+// The application window closes nothing by itself: its default handling would take
+// every form it owns down with it, behind the program's back.
+LRESULT CALLBACK AppProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  if (msg == WM_CLOSE) {
+    if (auto* events = reinterpret_cast<WindowEvents*>(GetWindowLongPtrA(wnd, GWLP_USERDATA)))
+      events->WsCloseRequest();
+    return 0;
+  }
+  return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 Win32Widgetset::~Win32Widgetset() {
   if (timerWindow_) ::DestroyWindow(timerWindow_);
 }
 
-WindowHandle Win32Widgetset::CreateAppWindow(const AnsiString& title) {
+WindowHandle Win32Widgetset::CreateAppWindow(const AnsiString& title, WindowEvents* events) {
   constexpr char kClass[] = "TApplication";
-  RegisterOnce(kClass, DefWindowProcA);
+  RegisterOnce(kClass, AppProc);
   return Handle(
       CreateWindowExA(0, kClass, title.c_str(),
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+                      nullptr, nullptr, GetModuleHandleA(nullptr), events));
 }
 
 WindowHandle Win32Widgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {

@@ -13,7 +13,7 @@ class Win32Widgetset final : public Widgetset {
   Win32Widgetset(const Win32Widgetset&) = delete;
   Win32Widgetset& operator=(const Win32Widgetset&) = delete;
 
-  WindowHandle CreateAppWindow(const AnsiString& title) override;
+  WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) override;
   WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
   TRect FrameInsets(const WindowParams& params) override;
   void DestroyWindow(WindowHandle wnd) override;

@@ -105,8 +105,8 @@ Window X11Widgetset::GroupLeader() {
   return w.Xid;
 }
 
-WindowHandle X11Widgetset::CreateAppWindow(const AnsiString& title) {
-  // Only the title for now: a program that ends before its first form makes no window.
+WindowHandle X11Widgetset::CreateAppWindow(const AnsiString& title, WindowEvents*) {
+  // Only the title: it is never shown here, so nothing can ask it to close.
   const WindowHandle h = nextHandle_++;
   apps_[h].Title = title;
   return h;

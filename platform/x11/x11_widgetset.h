@@ -17,7 +17,7 @@ class X11Widgetset final : public Widgetset {
   X11Widgetset(const X11Widgetset&) = delete;
   X11Widgetset& operator=(const X11Widgetset&) = delete;
 
-  WindowHandle CreateAppWindow(const AnsiString& title) override;
+  WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) override;
   WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
   TRect FrameInsets(const WindowParams& params) override;
   void DestroyWindow(WindowHandle wnd) override;

@@ -146,6 +146,19 @@ TEST_F(Menu, CloseRequestAndSessionEndRunTheExitSequence) {
   }
 }
 
+TEST_F(Menu, CloseRequestToTheApplicationWindowAsksTheMascot) {
+  bool mascotHidden = false, aboutShown = false;
+  const int code = Run({[&] { Events(Application->Handle()).WsCloseRequest(); },
+                        [&] {
+                          mascotHidden = !h.Window(Mascot()).Visible;
+                          aboutShown = h.Window(About()).Visible;
+                          Events(About()).WsCloseRequest();
+                        }});
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(mascotHidden);
+  EXPECT_TRUE(aboutShown);
+}
+
 TEST_F(Menu, CloseRequestWhileTheBoxIsOpenEndsWhenThatBoxCloses) {
   for (int item : {0, 5}) {  // the title item's box, and the Exit sequence's own
     SCOPED_TRACE(item);

@@ -103,7 +103,7 @@ std::thread OnWindow(DWORD thread, const char* className, std::function<void(HWN
 class ModalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_ = ws_.CreateAppWindow("Modal test");
+    app_ = ws_.CreateAppWindow("Modal test", nullptr);
     WindowParams p;
     p.ClassName = "TModalTestForm";
     p.Bounds = {100, 100, 200, 200};

@@ -24,7 +24,7 @@ TRect ToTRect(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_ = ws_.CreateAppWindow("Backend test");
+    app_ = ws_.CreateAppWindow("Backend test", nullptr);
     ASSERT_NE(app_, 0u);
   }
   void TearDown() override {
@@ -331,6 +331,22 @@ TEST_F(FormTest, CloseAndEndSessionAskTheFormAndLeaveTheWindowAlone) {
     EXPECT_EQ(events_.EndSessionQueries, c.EndSessionQueries);
     EXPECT_TRUE(IsWindow(w));
   }
+}
+
+TEST_F(FormTest, AppWindowPassesCloseOnAndKeepsItsForms) {
+  RecordingEvents appEvents;
+  const WindowHandle app = ws_.CreateAppWindow("Closing", &appEvents);
+  WindowParams params;
+  params.ClassName = "TBackendTestForm";
+  params.Bounds = {10, 10, 110, 60};
+  params.Owner = app;
+  const WindowHandle form = ws_.CreateFormWindow(params, &events_);
+  EXPECT_EQ(SendMessageA(Wnd(app), WM_CLOSE, 0, 0), 0);
+  EXPECT_EQ(appEvents.CloseRequests, 1);
+  EXPECT_TRUE(IsWindow(Wnd(app)));
+  EXPECT_TRUE(IsWindow(Wnd(form))) << "an owned form must not go with a default close";
+  ws_.DestroyWindow(form);
+  ws_.DestroyWindow(app);
 }
 
 TEST_F(FormTest, ActivationIsReportedButDeactivationIsNot) {

@@ -15,7 +15,7 @@ class Managed : public ::testing::Test {
     ASSERT_NE(watch_.display(), nullptr);
     ASSERT_FALSE(watch_.Longs(watch_.Root(), "_NET_SUPPORTING_WM_CHECK").empty())
         << "runs under a window manager";
-    app_ = WS().CreateAppWindow("Managed test");
+    app_ = WS().CreateAppWindow("Managed test", nullptr);
     params_.ClassName = "TManagedForm";
     params_.Caption = "About";
     params_.Frame = true;

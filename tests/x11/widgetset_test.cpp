@@ -46,7 +46,7 @@ class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(watch_.display(), nullptr) << "no X display";
-    app_ = WS().CreateAppWindow("Backend test");
+    app_ = WS().CreateAppWindow("Backend test", nullptr);
   }
   void TearDown() override {
     for (WindowHandle w : windows_) WS().DestroyWindow(w);
