@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32/win32_widgetset.h"
-#include "tests/win32/recording_events.h"
+#include "tests/common/recording_events.h"
 
 namespace {
 

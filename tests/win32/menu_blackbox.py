@@ -131,14 +131,18 @@ class Flonkie:
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
         self.pid = None
         self.exit = None
+        self.error = None
         for line in self.runner.stdout:
             key, _, value = line.strip().partition("=")
             if key == "pid":
                 self.pid = value
+            if key == "error":
+                self.error = value
             if key in ("tid", "error"):
                 break
         if self.pid is None:
-            raise RuntimeError(f"could not start {windows_path}")
+            self.runner.communicate()
+            raise RuntimeError(f"could not start {windows_path}: error {self.error}")
 
     def running(self):
         return self.runner.poll() is None
@@ -369,7 +373,8 @@ def error_box_case():
                 time.sleep(0.2)
         check("  it shows the error icon", icons and red > 0.25,
               f"{len(icons)} icons, {red:.0%} red")
-        check("  the value is untouched while it shows", read_value() == stored, show(read_value()))
+        now = read_value()
+        check("  the value is untouched while it shows", now == stored, show(now))
 
         inspect("post", box["hwnd"], WM_COMMAND, IDOK, 0)
         found = mascot(proc)
@@ -391,7 +396,8 @@ def error_box_case():
                  if abs(x1 - x0) < screen[0] // 2 and abs(y1 - y0) < screen[1] // 2]
         check("  it drifts up and right", len(moves) >= 5 and
               all(dx >= 0 and dy <= 0 and (dx, dy) != (0, 0) for dx, dy in moves), f"{moves}")
-        check("  the value is still the DWORD", read_value() == stored, show(read_value()))
+        now = read_value()
+        check("  the value is still the DWORD", now == stored, show(now))
         _, after, where = choose_load_with_windows(proc)
         expected = (REG_SZ, run_value(path))
         check("  the item was unchecked: the click wrote the path", after == expected,

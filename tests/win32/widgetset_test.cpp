@@ -6,7 +6,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/win32/win32_widgetset.h"
-#include "tests/win32/recording_events.h"
+#include "tests/common/recording_events.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/widgetset.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
-#include "tests/x11/recording_events.h"
+#include "tests/common/recording_events.h"
 
 namespace {
 
