@@ -18,7 +18,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
-  bash "$root/tests/x11/xvfb-env.sh" stop "$out/display/state" || true
+  bash "$root/tests/common/xvfb-env.sh" stop "$out/display/state" || true
 }
 trap cleanup EXIT
 
@@ -68,7 +68,7 @@ compare() {
     }'
 }
 
-bash "$root/tests/x11/xvfb-env.sh" start "$out/display/state" >/dev/null
+bash "$root/tests/common/xvfb-env.sh" start "$out/display/state" >/dev/null
 # shellcheck disable=SC1091
 source "$out/display/state"
 export DISPLAY

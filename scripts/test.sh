@@ -28,7 +28,7 @@ stop_wine() {
   fi
   local display
   for display in build/linux/tests/packaging/deb/display/state build/linux/tests/x11/display-*/state; do
-    if [[ -f $display ]]; then bash tests/x11/xvfb-env.sh stop "$display" || true; fi
+    if [[ -f $display ]]; then bash tests/common/xvfb-env.sh stop "$display" || true; fi
   done
 }
 

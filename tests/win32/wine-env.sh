@@ -6,6 +6,7 @@
 set -euo pipefail
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 start() {
   local state=$1 prefix=$2
@@ -14,31 +15,18 @@ start() {
   mkdir -p "$dir"
   [[ -f $state ]] && stop "$state"
 
-  # Xvfb picks a free display itself and writes its number to the descriptor.
-  local fdfile=$dir/xvfb.display
-  : >"$fdfile"
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" \
-    </dev/null >"$dir/xvfb.log" 2>&1 &
-  local xvfb=$!
-  local display=""
-  for _ in $(seq 200); do
-    display=$(head -n1 "$fdfile")
-    [[ -n $display ]] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-  done
-  if [[ -z $display ]]; then
-    echo "Xvfb did not start:" >&2
-    cat "$dir/xvfb.log" >&2
-    return 1
-  fi
+  local display_state=$dir/display.state
+  bash "$here/../common/xvfb-env.sh" start "$display_state" >/dev/null
+  local DISPLAY=""
+  # shellcheck disable=SC1090
+  source "$display_state"
   {
-    echo "XVFB_PID=$xvfb"
-    echo "DISPLAY=:$display"
+    echo "DISPLAY_STATE=$display_state"
+    echo "DISPLAY=$DISPLAY"
     echo "WINEPREFIX=$prefix"
   } >"$state"
 
-  export DISPLAY=:$display WINEPREFIX=$prefix
+  export DISPLAY WINEPREFIX=$prefix
   rm -rf "$prefix"
   mkdir -p "$prefix"
   # Kept up between the tests, so each Wine start is cheap.
@@ -47,18 +35,18 @@ start() {
   # No window manager runs on this display; managed windows would wait for one in vain.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null \
     >>"$dir/wineboot.log" 2>&1
-  echo "Wine prefix $prefix on display :$display"
+  echo "Wine prefix $prefix on display $DISPLAY"
 }
 
 stop() {
   local state=$1
   [[ -f $state ]] || return 0
-  local XVFB_PID DISPLAY WINEPREFIX
+  local DISPLAY_STATE DISPLAY WINEPREFIX
   # shellcheck disable=SC1090
   source "$state"
   export WINEPREFIX DISPLAY
   wineserver -k 2>/dev/null || true
-  kill "$XVFB_PID" 2>/dev/null || true
+  bash "$here/../common/xvfb-env.sh" stop "$DISPLAY_STATE"
   rm -f "$state"
 }
 

@@ -1,5 +1,5 @@
 #!/bin/bash
-# A private X display for the Linux tests, with or without a window manager.
+# A private X display for the tests, with or without a window manager.
 #   xvfb-env.sh start STATE [openbox]   starts Xvfb (and openbox) and writes the settings
 #   xvfb-env.sh stop STATE              stops them and removes STATE
 set -euo pipefail
