@@ -1,4 +1,6 @@
 // Looks at another program's windows through Win32, for the black-box tests.
+// It first says "started COMMAND" on stderr: a Wine start that fails now and then leaves no
+// trace, and a caller may want to tell that from a command that found nothing.
 // Each command prints key=value lines on stdout:
 //   find CLASS TITLE TIMEOUT_MS  the window, its process, thread, styles, bounds, the screen
 //   region HWND                  the window's region, one rectangle a line
@@ -418,6 +420,7 @@ int Menu(HWND w, int x, int y, const std::string& keys, DWORD timeoutMs) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  std::fprintf(stderr, "started %s\n", command.c_str());
   int result = 2;
   if (command == "find" && argc == 5)
     result = Find(argv[2], argv[3], std::strtoul(argv[4], nullptr, 0));

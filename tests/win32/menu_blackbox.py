@@ -44,10 +44,25 @@ def check(name, ok, detail=""):
     return ok
 
 
-def inspect(*args, timeout=60):
-    """Runs the inspector; returns (exit code, list of (key, value))."""
-    done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)], capture_output=True,
-                          text=True, timeout=timeout, env=env)
+def inspect(*args, timeout=30):
+    """Runs the inspector; returns (exit code, list of (key, value)).
+
+    Now and then a Wine process fails to start (exit code 1, no output) or hangs before it
+    runs; the inspector says first that it started, so such a start can be tried again."""
+    for attempt in range(3):
+        try:
+            done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)],
+                                  capture_output=True, text=True, timeout=timeout, env=env)
+        except subprocess.TimeoutExpired as stuck:
+            if stuck.stderr and b"started" in stuck.stderr:
+                raise
+            print(f"note: the inspector hung before {args[0]}; again")
+            continue
+        if "started" in done.stderr:
+            break
+        print(f"note: the inspector did not start for {args[0]} (exit {done.returncode}); again")
+    else:
+        raise RuntimeError(f"the inspector could not run {args}")
     pairs = []
     for line in done.stdout.splitlines():
         key, _, value = line.strip().partition("=")
@@ -126,20 +141,26 @@ class Flonkie:
     """One flonkie.exe, started by an inspector that stays to report its exit code."""
 
     def __init__(self, windows_path):
-        self.runner = subprocess.Popen(
-            [wine_run, state, inspect_exe, "run", escaped(f'"{windows_path}"')],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
         self.pid = None
         self.exit = None
         self.error = None
-        for line in self.runner.stdout:
-            key, _, value = line.strip().partition("=")
-            if key == "pid":
-                self.pid = value
-            if key == "error":
-                self.error = value
-            if key in ("tid", "error"):
+        for attempt in range(3):
+            self.runner = subprocess.Popen(
+                [wine_run, state, inspect_exe, "run", escaped(f'"{windows_path}"')],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+            for line in self.runner.stdout:
+                key, _, value = line.strip().partition("=")
+                if key == "pid":
+                    self.pid = value
+                if key == "error":
+                    self.error = value
+                if key in ("tid", "error"):
+                    break
+            if self.pid is not None or self.error is not None:
                 break
+            # Not a word: the runner itself did not start (see inspect).
+            self.runner.communicate()
+            print("note: the inspector did not start for run; again")
         if self.pid is None:
             self.runner.communicate()
             raise RuntimeError(f"could not start {windows_path}: error {self.error}")
@@ -171,7 +192,7 @@ class Flonkie:
     def window(self, class_name, visible=True, timeout_ms=20000):
         """The fields of the process's top-level window of that class, or None."""
         code, pairs = inspect("wait", class_name, self.pid, int(visible), timeout_ms,
-                              timeout=timeout_ms / 1000 + 60)
+                              timeout=timeout_ms / 1000 + 30)
         return dict(pairs) if code == 0 else None
 
 
