@@ -49,7 +49,7 @@ def inspect(*args, timeout=30):
 
     Now and then a Wine process fails to start (exit code 1, no output) or hangs before it
     runs; the inspector says first that it started, so such a start can be tried again."""
-    for attempt in range(3):
+    for _ in range(3):
         try:
             done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)],
                                   capture_output=True, text=True, timeout=timeout, env=env)
@@ -144,7 +144,7 @@ class Flonkie:
         self.pid = None
         self.exit = None
         self.error = None
-        for attempt in range(3):
+        for _ in range(3):
             self.runner = subprocess.Popen(
                 [wine_run, state, inspect_exe, "run", escaped(f'"{windows_path}"')],
                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
@@ -204,7 +204,9 @@ def install(folder):
     """A copy of flonkie.exe at C:\\folder; returns its Windows path."""
     target = os.path.join(drive_c, folder)
     os.makedirs(target, exist_ok=True)
-    shutil.copyfile(flonkie_exe, os.path.join(target, "flonkie.exe"))
+    # A new file each time rather than one rewritten where an earlier run may still map it.
+    shutil.copyfile(flonkie_exe, os.path.join(target, "flonkie.new"))
+    os.replace(os.path.join(target, "flonkie.new"), os.path.join(target, "flonkie.exe"))
     return windows_path(folder)
 
 
@@ -485,12 +487,15 @@ def by_wm_close(hwnd, _):
     return inspect("post", hwnd, WM_CLOSE, 0, 0)[0] == 0
 
 
-def by_delete_window(_, rect):
-    window = x_window_of(rect)
-    if window is None:
-        return False
-    send_delete_window(window)
-    return True
+def by_delete_window(hwnd, _):
+    # Looked for by its bounds, fresh each time: between two looks it may wrap round.
+    for _ in range(3):
+        _, pairs = inspect("client", hwnd)
+        window = x_window_of(numbers(first(pairs, "client")))
+        if window is not None:
+            send_delete_window(window)
+            return True
+    return False
 
 
 def main():
@@ -502,6 +507,10 @@ def main():
               lambda p: (REG_SZ, p + b"\0"), checked=True)
     menu_case("the path in quotes, as the program writes it", "Ann Lee",
               lambda p: (REG_SZ, b'"' + p + b'"\0\0'), checked=True)
+    menu_case("the path in quotes, though it has no space", "Flonkie",
+              lambda p: (REG_SZ, b'"' + p + b'"\0'), checked=True)
+    menu_case("the path with a space, not in quotes", "Ann Lee",
+              lambda p: (REG_SZ, p + b"\0"), checked=True)
     menu_case("the path in other ASCII case, no terminating zero", "Flonkie",
               lambda p: (REG_SZ, p.swapcase()), checked=True)
     menu_case("the path with a non-ASCII letter in the other case", "Flonki\u00e9",
