@@ -10,17 +10,11 @@
 TF_Flonkie* F_Flonkie = nullptr;
 std::uint8_t Speed = 0;
 
-namespace {
-std::int32_t Wrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-}  // namespace
-
 TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, TSize screen) {
-  std::int32_t left = Wrap(std::int64_t{position.X} + speed);
-  std::int32_t top = Wrap(std::int64_t{position.Y} - speed);
-  if (left > screen.cx) left = Wrap(-std::int64_t{client.cx});
-  if (top < Wrap(-std::int64_t{client.cy})) top = Wrap(std::int64_t{screen.cy} + client.cy);
+  std::int32_t left = Wrap32(std::int64_t{position.X} + speed);
+  std::int32_t top = Wrap32(std::int64_t{position.Y} - speed);
+  if (left > screen.cx) left = Wrap32(-std::int64_t{client.cx});
+  if (top < Wrap32(-std::int64_t{client.cy})) top = Wrap32(std::int64_t{screen.cy} + client.cy);
   return {left, top};
 }
 

@@ -4,17 +4,12 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/properties.h"
+#include "platform/sysutils.h"
 #include "platform/winapi.h"
 
-namespace {
-std::int32_t Wrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-}  // namespace
-
 TPoint DragTarget(TPoint form, TPoint cursor, TPoint down) {
-  return {Wrap(std::int64_t{form.X} + cursor.X - down.X),
-          Wrap(std::int64_t{form.Y} + cursor.Y - down.Y)};
+  return {Wrap32(std::int64_t{form.X} + cursor.X - down.X),
+          Wrap32(std::int64_t{form.Y} + cursor.Y - down.Y)};
 }
 
 const ClassInfo& TJotScootle::Class() {

@@ -29,6 +29,11 @@ class EInvalidOperation : public Exception {
 AnsiString UpperCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII letters ignore case
 
+// The low 32 bits as a signed number: screen arithmetic wraps as the window system's does.
+constexpr std::int32_t Wrap32(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
 // ParamStr(0) is the executable's full path; the program takes no other arguments.
 AnsiString ParamStr(int index);
 
