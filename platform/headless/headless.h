@@ -20,6 +20,7 @@ struct ProcessEnded {
 struct HeadlessWindow {
   WindowParams Params;
   WindowEvents* Events = nullptr;
+  bool App = false;  // the application window: only close requests reach it
   TRect Bounds;
   bool Visible = false;
   bool Enabled = true;

@@ -81,6 +81,7 @@ WindowHandle HeadlessWidgetset::CreateAppWindow(const AnsiString& title, WindowE
   const WindowHandle h = nextHandle_++;
   HeadlessWindow& w = Windows[h];
   w.Params.ClassName = "TApplication";
+  w.App = true;
   w.Events = events;
   w.Text = title;
   Log.push_back("CreateAppWindow " + Num(static_cast<std::int64_t>(h)));
@@ -127,7 +128,7 @@ void HeadlessWidgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter,
   if (flags & swp::ShowWindow) w.Visible = true;
   if (flags & swp::HideWindow) w.Visible = false;
   if (!(flags & swp::NoActivate) && w.Visible) ActivateWindow(wnd);
-  if (w.Events && w.Params.ClassName != "TApplication") w.Events->WsMoved(w.Bounds);
+  if (w.Events && !w.App) w.Events->WsMoved(w.Bounds);
 }
 
 void HeadlessWidgetset::ShowWindow(WindowHandle wnd, int cmd) {
@@ -140,7 +141,7 @@ void HeadlessWidgetset::ShowWindow(WindowHandle wnd, int cmd) {
 
 void HeadlessWidgetset::ActivateWindow(WindowHandle wnd) {
   HeadlessWindow& w = Window(wnd);
-  if (Active == wnd || !w.Enabled || !w.Events || w.Params.ClassName == "TApplication") return;
+  if (Active == wnd || !w.Enabled || !w.Events || w.App) return;
   Active = wnd;
   Log.push_back("Activate " + Num(static_cast<std::int64_t>(wnd)));
   w.Events->WsActivate();
