@@ -3,8 +3,6 @@
 #include "platform/classes.h"
 #include "platform/stdctrls.h"
 
-class TStrings;
-
 // Where a drag step puts the form: its present position moved by the cursor's
 // offset from the press point (32-bit wrap-around, as the window system computes).
 TPoint DragTarget(TPoint form, TPoint cursor, TPoint down);
