@@ -1,11 +1,12 @@
 // Framed windows under a window manager (openbox): the frame it really draws, and
 // moves it makes reported back to the form.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/widgetset.h"
+#include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
-#include "tests/common/recording_events.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ class Managed : public ::testing::Test {
     ASSERT_NE(watch_.display(), nullptr);
     ASSERT_FALSE(watch_.Longs(watch_.Root(), "_NET_SUPPORTING_WM_CHECK").empty())
         << "runs under a window manager";
+    ASSERT_TRUE(WindowManagerAnswers()) << "the window manager did not answer in time";
     app_ = WS().CreateAppWindow("Managed test", nullptr);
     params_.ClassName = "TManagedForm";
     params_.Caption = "About";
@@ -29,6 +31,31 @@ class Managed : public ::testing::Test {
     WS().DestroyWindow(form_);
     WS().DestroyWindow(app_);
     Settle();
+  }
+
+  // A window manager that has only just started may name itself before it answers
+  // requests; the backend asks it only once, so wait until it answers ours.
+  bool WindowManagerAnswers() {
+    Display* d = watch_.display();
+    const Window probe = XCreateSimpleWindow(d, watch_.Root(), 0, 0, 10, 10, 0, 0, 0);
+    bool answered = false;
+    // One that is still starting drops requests instead of answering late: ask again.
+    for (int i = 0; i < 500 && !answered; ++i) {  // up to about 10 s
+      if (i % 10 == 0) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = probe;
+        e.xclient.message_type = watch_.Intern("_NET_REQUEST_FRAME_EXTENTS");
+        e.xclient.format = 32;
+        XSendEvent(d, watch_.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d);
+      }
+      answered = watch_.Longs(probe, "_NET_FRAME_EXTENTS").size() == 4;
+      if (!answered) usleep(20000);
+    }
+    XDestroyWindow(d, probe);
+    XFlush(d);
+    return answered;
   }
 
   // The X window once the window manager framed it and said how.

@@ -27,10 +27,15 @@ class Observer {
   Display* display() const { return d_; }
   Window Root() const { return DefaultRootWindow(d_); }
 
-  // Every window below the root, depth first.
+  // Every window below the root, depth first. A window manager may destroy a window
+  // between listing it and looking inside it; such a window is skipped, not fatal.
   std::vector<Window> All() const {
     std::vector<Window> out;
+    XSync(d_, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Collect(Root(), out);
+    XSync(d_, False);
+    XSetErrorHandler(previous);
     return out;
   }
 
