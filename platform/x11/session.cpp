@@ -16,6 +16,11 @@
 
 namespace {
 
+// Those whose default is to end the process, besides the real-time ones.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+
 int signalPipe[2] = {-1, -1};
 SmcConn session = nullptr;
 bool mayInteract = false;
@@ -97,13 +102,26 @@ void SetProperties(SmcConn conn) {
 
 void InstallEndingSignals() {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : kIgnoredSignals) sigaction(sig, &ignore, nullptr);
   struct sigaction action {};
   action.sa_handler = OnSignal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
   Fl::add_fd(signalPipe[0], FL_READ, SignalArrived);
+}
+
+sigset_t ChangedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kIgnoredSignals) sigaddset(&set, sig);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
 }
 
 void StartSessionClient() {

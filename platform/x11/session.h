@@ -1,9 +1,18 @@
 #pragma once
 // How the program hears that it should end: signals, and the session manager.
 
-// SIGTERM and SIGINT end the program through its orderly teardown (exit code 1),
-// from the loop rather than from the handler.
+#include <signal.h>
+
+// Every signal that would end the process by default ends the program through its
+// orderly teardown (exit code 1), from the loop rather than from the handler; the
+// faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) keep their default.
+// SIGPIPE and SIGXFSZ are ignored: they come from the program's own write, and that
+// write's error is what reports the trouble (a dead X connection, a file too big).
 void InstallEndingSignals();
+
+// The signals whose disposition InstallEndingSignals changed, for a child to get back
+// at their defaults.
+sigset_t ChangedSignals();
 
 // Joins the session manager named by SESSION_MANAGER, if any. When the session is to
 // end the main form is asked first; when the manager says to die the program ends as

@@ -5,11 +5,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
+#include "platform/x11/errors.h"
 #include "platform/x11/guard.h"
+#include "platform/x11/session.h"
 #include "platform/x11/x11_widgetset.h"
 // After the platform headers, like every X header (its None).
 #include <X11/extensions/XInput2.h>
@@ -71,7 +75,13 @@ void StartWatch(PointerWatch& w) {
 
 std::uint32_t X11Widgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
                                                    std::uint32_t, std::uint32_t) {
-  return TakeInstanceLock(name);
+  const char* display = std::getenv("DISPLAY");
+  const GuardResult r = TakeInstanceLock(name, display ? display : "", UserGuardPlaces());
+  if (r.LastError == 0 || r.LastError == kErrorAlreadyExists || r.LastError == kErrorInvalidName)
+    return r.LastError;
+  // Being unable to guard is no reason to show nothing: say so, and come up.
+  std::fprintf(stderr, "flonkie: cannot keep a second copy from starting: %s\n", r.Problem.c_str());
+  return 0;
 }
 
 std::optional<std::span<const std::uint8_t>> X11Widgetset::FindResource(std::string_view name,
@@ -135,12 +145,10 @@ void X11Widgetset::ShellExecute(WindowHandle, const char*, const AnsiString& fil
   // ...but it gets the ordinary disposition and mask, for its own children.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
+  sigset_t none;
   sigemptyset(&none);
-  sigemptyset(&defaults);
+  sigset_t defaults = ChangedSignals();
   sigaddset(&defaults, SIGCHLD);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGINT);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

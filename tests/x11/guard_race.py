@@ -3,7 +3,9 @@
 
 usage: guard_race.py GUARD_PROBE
 """
+import glob
 import os
+import pwd
 import subprocess
 import sys
 import tempfile
@@ -18,9 +20,9 @@ def check(name, ok, detail=""):
     sys.stdout.flush()
 
 
-def race(env, name, count=12):
+def race(envs, name):
     procs = [subprocess.Popen([probe, name], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              text=True, env=env) for _ in range(count)]
+                              text=True, env=env) for env in envs]
     for p in procs:
         assert p.stdout.readline().strip() == "ready"
     # Every process is up and waiting: release them together.
@@ -37,23 +39,33 @@ def race(env, name, count=12):
 
 
 def main():
-    with tempfile.TemporaryDirectory() as runtime:
-        os.chmod(runtime, 0o700)
-        cases = [("with XDG_RUNTIME_DIR", {**os.environ, "XDG_RUNTIME_DIR": runtime})]
-        fallback = {k: v for k, v in os.environ.items() if k != "XDG_RUNTIME_DIR"}
-        cases.append(("in the fallback directory", fallback))
-        for what, env in cases:
-            name = f"FlonkieRace{os.getpid()}"
+    with tempfile.TemporaryDirectory() as scratch:
+        runtime = os.path.join(scratch, "run")
+        os.mkdir(runtime, 0o700)
+        plain = {k: v for k, v in os.environ.items() if k != "XDG_RUNTIME_DIR"}
+        # As the login, su, ssh and cron would start it: the same user and display, told
+        # apart only by the environment and the display's spelling.
+        envs = [{**plain, "DISPLAY": display, **extra}
+                for display in (":57", ":57.0", "unix:57", "/tmp/.X11-unix/X57")
+                for extra in ({"XDG_RUNTIME_DIR": runtime}, {"HOME": scratch}, {})]
+        name = f"FlonkieRace{os.getpid()}"
+        try:
             for round_ in range(3):
-                statuses = race(env, name)
-                check(f"{what}, round {round_ + 1}: exactly one of {len(statuses)} gets it",
+                statuses = race(envs, name)
+                check(f"round {round_ + 1}: exactly one of {len(statuses)} gets it",
                       statuses.count("0") == 1 and statuses.count("183") == len(statuses) - 1,
                       f"{statuses}")
             # The guard went with the process that held it.
-            statuses = race(env, name, count=1)
-            check(f"{what}: free again once its holder ended", statuses == ["0"], f"{statuses}")
-            if what == "in the fallback directory":
-                os.unlink(f"/tmp/flonkie-{os.geteuid()}/{name}.lock")
+            statuses = race(envs[:1], name)
+            check("free again once its holder ended", statuses == ["0"], f"{statuses}")
+            statuses = race([{**plain, "DISPLAY": ":57"}, {**plain, "DISPLAY": ":58"}], name)
+            check("another display has a guard of its own", statuses == ["0", "0"],
+                  f"{statuses}")
+        finally:
+            home = pwd.getpwuid(os.geteuid()).pw_dir
+            for lock in (glob.glob(f"/run/user/{os.geteuid()}/{name}@*.lock") +
+                         glob.glob(f"{home}/.cache/flonkie/{name}@*.lock")):
+                os.unlink(lock)
 
 
 main()
