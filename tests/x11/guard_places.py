@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The single-instance guard for a real user of its own, started the ways a login, su, ssh
+and cron start it, with other users' directories in the way. Takes root: the user lives in
+a mount namespace of the test's own (its own /etc/passwd and /run/user); elsewhere the
+test is skipped (77).
+
+usage: guard_places.py GUARD_PROBE FLONKIE       (on an X display, for the last part)
+"""
+import glob
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+probe, flonkie = sys.argv[1:3]
+NOBODY = 65534
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def free_uid():
+    used = {p.pw_uid for p in pwd.getpwall()}
+    return next(u for u in range(61000, 62000) if u not in used)
+
+
+class User:
+    def __init__(self, scratch):
+        self.uid = free_uid()
+        self.home = os.path.join(scratch, "home")
+        os.mkdir(self.home, 0o755)
+        os.chown(self.home, self.uid, self.uid)
+        self.runtime = f"/run/user/{self.uid}"
+        # A world-writable directory, as XDG_RUNTIME_DIR=/tmp would be.
+        self.shared = os.path.join(scratch, "shared")
+        os.mkdir(self.shared)
+        os.chmod(self.shared, 0o1777)
+        passwd = os.path.join(scratch, "passwd")
+        with open("/etc/passwd") as src, open(passwd, "w") as dst:
+            dst.write(src.read())
+            dst.write(f"flonkietest:x:{self.uid}:{self.uid}::{self.home}:/bin/sh\n")
+        os.chmod(passwd, 0o644)
+        subprocess.run(["mount", "--bind", passwd, "/etc/passwd"], check=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=0755", "tmpfs", "/run/user"],
+                       check=True)
+
+    def env(self, display=":0", **extra):
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display}
+        return {**base, **extra}
+
+    def run_as(self, argv):
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}", "--clear-groups",
+                "--", *argv]
+
+    def locks(self):
+        return (glob.glob(f"{self.runtime}/Flonkie@*.lock") +
+                glob.glob(f"{self.home}/.cache/flonkie/Flonkie@*.lock"))
+
+    def make_runtime(self, owner, mode):
+        os.mkdir(self.runtime)
+        os.chown(self.runtime, owner, owner)
+        os.chmod(self.runtime, mode)
+
+
+class Holder:
+    """The guard probe as the user: takes the guard and holds it until released."""
+
+    def __init__(self, user, env):
+        self.proc = subprocess.Popen(user.run_as([probe, "Flonkie"]), env=env, text=True,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        assert self.proc.stdout.readline().strip() == "ready"
+        self.proc.stdin.write("go\n")
+        self.proc.stdin.flush()
+        self.status = self.proc.stdout.readline().strip()
+
+    def release(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=30)
+        return self.proc.stderr.read()
+
+
+def take(user, env):
+    holder = Holder(user, env)
+    return holder.status, holder.release()
+
+
+def reset(user):
+    shutil.rmtree(user.runtime, ignore_errors=True)
+    shutil.rmtree(os.path.join(user.home, ".cache"), ignore_errors=True)
+    os.chown(user.home, user.uid, user.uid)
+    os.chmod(user.home, 0o755)
+
+
+def one_copy_however_started(user, what, where):
+    """A copy as the login starts it holds the guard; every other way finds it held."""
+    login = user.env(":0", XDG_RUNTIME_DIR=user.runtime, HOME=user.home)
+    first = Holder(user, login)
+    check(f"{what}: the first copy gets the guard", first.status == "0", first.status)
+    locks = user.locks()
+    check(f"{what}: its lock is in {where}",
+          len(locks) == 1 and locks[0].startswith(
+              user.runtime if where == "the runtime directory" else user.home), f"{locks}")
+    others = [("no XDG_RUNTIME_DIR, another HOME (su, cron)", user.env(":0.0", HOME="/")),
+              ("XDG_RUNTIME_DIR=/tmp-like", user.env("unix:0", XDG_RUNTIME_DIR=user.shared)),
+              ("the display as a socket path", user.env("/tmp/.X11-unix/X0"))]
+    for how, env in others:
+        status, _ = take(user, env)
+        check(f"{what}: a copy with {how} finds it held", status == "183", status)
+    for display in (":1", "otherhost:0"):
+        status, _ = take(user, user.env(display))
+        check(f"{what}: on display {display} a copy gets a guard of its own", status == "0",
+              status)
+    first.release()
+
+
+def test_places(user):
+    reset(user)
+    user.make_runtime(user.uid, 0o700)
+    one_copy_however_started(user, "a private runtime directory", "the runtime directory")
+
+    reset(user)
+    user.make_runtime(NOBODY, 0o700)
+    one_copy_however_started(user, "a runtime directory of another user", "the home")
+
+    reset(user)
+    user.make_runtime(user.uid, 0o755)
+    one_copy_however_started(user, "a runtime directory open to others", "the home")
+
+    # What another user can make first, in the places the guard once relied on.
+    reset(user)
+    squat = f"/tmp/flonkie-{user.uid}"
+    os.mkdir(squat, 0o700)
+    os.chown(squat, NOBODY, NOBODY)
+    theirs = os.path.join(user.shared, "Flonkie.lock")
+    open(theirs, "w").close()
+    os.chown(theirs, NOBODY, NOBODY)
+    try:
+        one_copy_however_started(user, "squatted /tmp and XDG_RUNTIME_DIR=/tmp", "the home")
+    finally:
+        os.rmdir(squat)
+
+
+def test_no_place(user):
+    """No runtime directory and a home that is not the user's: reported, and it comes up."""
+    reset(user)
+    os.chown(user.home, NOBODY, NOBODY)
+    status, err = take(user, user.env(":0", HOME=user.home))
+    lines = err.strip().splitlines()
+    check("with no usable place the guard says so in one line and lets the start go on",
+          status == "0" and len(lines) == 1 and user.home in lines[0], f"{status} {err!r}")
+
+    display = os.environ.get("DISPLAY")
+    if not display:
+        check("an X display for the program", False, "DISPLAY is not set")
+        return
+    env = user.env(display, HOME=user.home, XDG_CONFIG_HOME=os.path.join(user.home, "config"))
+    proc = subprocess.Popen(user.run_as([flonkie]), env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        shown = False
+        until = time.monotonic() + 30
+        while time.monotonic() < until and proc.poll() is None and not shown:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                                    "--name", "^Flonkie$"], capture_output=True, text=True)
+            shown = bool(found.stdout.strip())
+            time.sleep(0.05)
+        check("and the program comes up", shown, f"exit {proc.poll()}")
+        proc.send_signal(signal.SIGTERM)
+        code = proc.wait(timeout=30)
+        err = proc.stderr.read().strip().splitlines()
+        check("it ends as usual", code == 1, f"exit {code}")
+        check("having said once why it is unguarded",
+              len(err) == 1 and "second copy" in err[0], f"{err}")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def main():
+    if os.geteuid() != 0:
+        print("a user of the test's own takes root: skipped")
+        sys.exit(77)
+    if os.environ.get("FLONKIE_GUARD_NAMESPACE") != "1":
+        os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "--",
+                               sys.executable, *sys.argv],
+                   {**os.environ, "FLONKIE_GUARD_NAMESPACE": "1"})
+    scratch = tempfile.mkdtemp(prefix="flonkie-places-")
+    os.chmod(scratch, 0o755)
+    try:
+        user = User(scratch)
+        test_places(user)
+        test_no_place(user)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+main()
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
