@@ -6,10 +6,12 @@ usage: blackbox.py FLONKIE FLONKREGION_RGN
 import os
 import re
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from Xlib import X, Xatom, display
@@ -251,6 +253,129 @@ def check_menu_autostart(w, env):
             check("choosing it again removes the entry", gone)
 
 
+# Every signal that would end the process by default ends it through the orderly end.
+ENDING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
+          signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+          signal.SIGIO, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX]
+
+
+class HeldDisplay:
+    """A display that takes the program's connection and answers nothing until released,
+    so the program is held in its start-up; then it passes everything to the real one."""
+
+    def __init__(self, real):
+        self.upstream = f"/tmp/.X11-unix/X{real.lstrip(':').split('.')[0]}"
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        for number in range(500, 1000):  # a free display number, in the abstract namespace
+            try:
+                self.listener.bind(f"\0/tmp/.X11-unix/X{number}")
+                break
+            except OSError:
+                continue
+        self.display = f":{number}"
+        self.listener.listen(4)
+        self.connected = threading.Event()
+        self.released = threading.Event()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connected.set()
+            self.released.wait()
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(self.upstream)
+            for a, b in ((client, server), (server, client)):
+                threading.Thread(target=self._pump, args=(a, b), daemon=True).start()
+
+    @staticmethod
+    def _pump(src, dst):
+        try:
+            while True:
+                data = src.recv(65536)
+                if not data:
+                    break
+                dst.sendall(data)
+        except OSError:
+            pass
+        try:
+            dst.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def close(self):
+        self.released.set()
+        self.listener.close()
+
+
+def signal_name(signum):
+    return signal.Signals(signum).name if signum < signal.SIGRTMIN else (
+        f"SIGRTMIN+{signum - signal.SIGRTMIN}")
+
+
+def mascot_of(proc):
+    return wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+
+
+def check_signal_ends(signum, when, env):
+    """Starts the program, brings it to `when`, sends the signal: exit code 1."""
+    held = HeldDisplay(os.environ["DISPLAY"]) if when == "at start-up" else None
+    proc = start({**env, "DISPLAY": held.display} if held else env)
+    try:
+        if held:
+            ready = held.connected.wait(30)
+        else:
+            ready = mascot_of(proc)
+            if ready and when == "with the About box open":
+                send_delete(ready[0])
+                ready = wait_for(
+                    lambda: [a for a in windows_of(proc.pid, "TF_About") if viewable(a)])
+        if not check(f"{signal_name(signum)} {when}: the program gets there", ready):
+            return
+        proc.send_signal(signum)
+        if held:
+            held.released.set()
+        code = exit_code(proc)
+        check(f"{signal_name(signum)} {when} ends the program with exit code 1", code == 1,
+              f"exit {code}")
+    finally:
+        if held:
+            held.close()
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def check_signals(env):
+    for signum in ENDING:
+        check_signal_ends(signum, "while it drifts", env)
+    for signum in (signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM):
+        check_signal_ends(signum, "at start-up", env)
+        check_signal_ends(signum, "with the About box open", env)
+
+    # These come from the program's own writes, whose errors tell the trouble: ignored.
+    proc = start(env)
+    try:
+        found = mascot_of(proc)
+        if not check("the program starts for SIGPIPE and SIGXFSZ", found):
+            return
+        for signum in (signal.SIGPIPE, signal.SIGXFSZ):
+            proc.send_signal(signum)
+            at = position(found[0])
+            moved = wait_for(lambda: position(found[0]) != at, timeout=10)
+            check(f"{signal_name(signum)} leaves it drifting", moved and proc.poll() is None,
+                  f"exit {proc.poll()}")
+        proc.send_signal(signal.SIGTERM)
+        check("and it still ends as usual", exit_code(proc) == 1)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def main():
     with tempfile.TemporaryDirectory() as home:
         runtime = os.path.join(home, "run")
@@ -309,15 +434,8 @@ def main():
                 first.kill()
                 first.wait()
 
-        for signum in (signal.SIGTERM, signal.SIGINT):
-            proc = start(env)
-            wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
-            proc.send_signal(signum)
-            code = exit_code(proc)
-            check(f"{signal.Signals(signum).name} ends the program with exit code 1", code == 1,
-                  f"exit {code}")
-            if proc.poll() is None:
-                proc.kill()
+        check_signals(env)
+
 
 main()
 passed = sum(results)
