@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/widgetset.h"
+#include "platform/x11/session.h"
 
 namespace {
 
@@ -51,29 +52,57 @@ TEST(System, ModuleAndWindowsDirectory) {
   EXPECT_NE(WS().ClockSeed(), WS().ClockSeed());
 }
 
+// Stands in for the desktop's opener in a directory of its own put first on PATH: runs
+// `body` and then moves what it wrote to `record` into place.
+class FakeOpener {
+ public:
+  explicit FakeOpener(const std::string& body) {
+    char templ[] = "/tmp/flonkie-opener-XXXXXX";
+    if (mkdtemp(templ)) bin_ = templ;
+    record_ = bin_ + "/record";
+    std::ofstream(bin_ + "/xdg-open") << "#!/bin/sh\n{ " << body << "; } > '" << record_
+                                      << ".tmp'; mv '" << record_ << ".tmp' '" << record_ << "'\n";
+    chmod((bin_ + "/xdg-open").c_str(), 0755);
+    path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin_ + ":" + path_).c_str(), 1);
+  }
+  ~FakeOpener() {
+    setenv("PATH", path_.c_str(), 1);
+    std::system(("rm -rf '" + bin_ + "'").c_str());
+  }
+  // What the opener wrote, once it has.
+  std::string Record() const {
+    for (int i = 0; i < 500 && access(record_.c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Slurp(record_);
+  }
+  const std::string& Bin() const { return bin_; }
+
+ private:
+  std::string bin_, record_, path_;
+};
+
 TEST(System, TheOpenerGetsTheFileAsOneArgumentAndLeavesNoZombie) {
-  char templ[] = "/tmp/flonkie-opener-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string bin = templ;
-  const std::string record = bin + "/argv";
-  // Stands in for the desktop's opener: writes down what it was given, one argument a line.
-  std::ofstream(bin + "/xdg-open")
-      << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done"
-      << " > '" << record << ".tmp'; mv '" << record << ".tmp' '" << record << "'\n";
-  chmod((bin + "/xdg-open").c_str(), 0755);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
-  const std::string file = "https://example.org/a b?q=1&x=$(touch " + bin + "/pwned);`id`";
+  const FakeOpener opener("for a in \"$@\"; do printf '%s\\n' \"$a\"; done");
+  const std::string file = "https://example.org/a b?q=1&x=$(touch " + opener.Bin() + "/pwned);`id`";
   WS().ShellExecute(0, nullptr, file, "", "", 1);
-  for (int i = 0; i < 200 && access(record.c_str(), F_OK) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(Slurp(record), file + "\n");
-  EXPECT_NE(access((bin + "/pwned").c_str(), F_OK), 0) << "no shell saw the text";
+  EXPECT_EQ(opener.Record(), file + "\n");
+  EXPECT_NE(access((opener.Bin() + "/pwned").c_str(), F_OK), 0) << "no shell saw the text";
   for (int i = 0; i < 100 && Zombies() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Zombies(), 0);
-  std::system(("rm -rf '" + bin + "'").c_str());
+}
+
+// The program ignores some signals itself; the opener must not inherit that.
+TEST(System, TheOpenerIgnoresNoSignalTheProgramIgnores) {
+  InstallEndingSignals();
+  const FakeOpener opener("grep '^SigIgn:' /proc/$$/status");
+  WS().ShellExecute(0, nullptr, "https://example.org/", "", "", 1);
+  const std::string line = opener.Record();
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  for (int sig : {SIGPIPE, SIGXFSZ, SIGCHLD})
+    EXPECT_EQ(ignored & (1ull << (sig - 1)), 0u) << "signal " << sig << " in " << line;
 }
 
 }  // namespace
