@@ -3,6 +3,8 @@
 #include <algorithm>
 
 namespace {
+constexpr std::int32_t kErrorFileNotFound = 2;
+
 AnsiString Relative(const AnsiString& key) {
   return !key.empty() && key[0] == '\\' ? key.substr(1) : key;
 }
@@ -27,15 +29,15 @@ bool TRegIniFile::OpenKey(const AnsiString& key, bool canCreate) {
   const std::int32_t status = canCreate ? WS().RegCreateKey(root_, Relative(key), opened)
                                         : WS().RegOpenKey(root_, Relative(key), opened);
   CloseKey();
-  openFailed_ = status != 0;
-  if (!openFailed_) current_ = opened;
-  return !openFailed_;
+  openStatus_ = status;
+  if (status == 0) current_ = opened;
+  return status == 0;
 }
 
 RegKey TRegIniFile::SectionKey(const AnsiString& section, bool create, bool& opened) {
   opened = false;
   // A key that could not be opened must not turn every act onto the root instead.
-  if (openFailed_) return 0;
+  if (openStatus_ != 0) return 0;
   const RegKey base = current_ ? current_ : root_;
   if (section.empty()) return base;
   RegKey sub = 0;
@@ -54,7 +56,7 @@ AnsiString TRegIniFile::ReadString(const AnsiString& section, const AnsiString& 
   RegValue value;
   const std::int32_t status = WS().RegQueryValue(key, ident, value);
   if (opened) WS().RegCloseKey(key);
-  if (status == 2) return dflt;  // ERROR_FILE_NOT_FOUND: no such value
+  if (status == kErrorFileNotFound) return dflt;  // no such value
   if (status != 0) throw ERegistryException("Failed to get data for '" + ident + "'");
   if (value.Data.empty()) return {};
   if (value.Type != kRegSz && value.Type != kRegExpandSz)
@@ -78,7 +80,14 @@ void TRegIniFile::WriteString(const AnsiString& section, const AnsiString& ident
 void TRegIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
   bool opened = false;
   const RegKey key = SectionKey(section, false, opened);
-  if (!key) return;
-  WS().RegDeleteValue(key, ident);
-  if (opened) WS().RegCloseKey(key);
+  // A key that is not there holds no value; one that would not open may well hold it.
+  std::int32_t status = openStatus_;
+  if (key) {
+    status = WS().RegDeleteValue(key, ident);
+    if (opened) WS().RegCloseKey(key);
+  } else if (status == 0) {
+    status = kErrorFileNotFound;  // the section key is not there
+  }
+  if (status != 0 && status != kErrorFileNotFound)
+    throw ERegistryException("Failed to delete value '" + ident + "'");
 }

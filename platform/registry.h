@@ -30,7 +30,8 @@ class TRegIniFile {
   AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& dflt);
   // Stores value as REG_SZ with its terminating NUL.
   void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
-  // Removes the value `ident` (not a key, in spite of the name); a missing one is no failure.
+  // Removes the value `ident` (not a key, in spite of the name); a missing one is no failure,
+  // any other refusal is.
   void DeleteKey(const AnsiString& section, const AnsiString& ident);
 
  private:
@@ -38,6 +39,6 @@ class TRegIniFile {
   RegKey SectionKey(const AnsiString& section, bool create, bool& opened);
   void CloseKey();
   std::uintptr_t root_ = HKEY_CURRENT_USER;
-  RegKey current_ = 0;  // 0: nothing opened yet, the root is current
-  bool openFailed_ = false;
+  RegKey current_ = 0;           // 0: nothing opened yet, the root is current
+  std::int32_t openStatus_ = 0;  // of the last OpenKey
 };

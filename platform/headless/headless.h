@@ -82,7 +82,8 @@ class HeadlessWidgetset : public Widgetset {
 
   // In-memory registry: key path (upper-cased, no leading backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
-  bool FailRegWrites = false;  // RegSetValue answers ERROR_ACCESS_DENIED
+  bool FailRegWrites = false;   // RegSetValue answers ERROR_ACCESS_DENIED
+  bool FailRegDeletes = false;  // RegDeleteValue of a value that is there does too
 
   // Test helpers.
   void Advance(std::uint64_t ms);                       // fires due timers in time order

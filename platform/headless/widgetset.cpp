@@ -324,7 +324,12 @@ std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
 std::int32_t HeadlessWidgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
   const auto k = openKeys_.find(key);
   if (k == openKeys_.end()) return kErrorInvalidHandle;
-  return Registry[k->second].erase(UpperCase(name)) ? 0 : kErrorFileNotFound;
+  auto& values = Registry[k->second];
+  const auto v = values.find(UpperCase(name));
+  if (v == values.end()) return kErrorFileNotFound;
+  if (FailRegDeletes) return 5;
+  values.erase(v);
+  return 0;
 }
 
 void HeadlessWidgetset::RegCloseKey(RegKey key) { openKeys_.erase(key); }

@@ -1,17 +1,25 @@
 #include "platform/x11/autostart.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "platform/x11/keyfile.h"
 
 namespace {
 
-constexpr std::size_t kLargestEntry = 64 * 1024;
+// A temporary file older than this is no write in progress: those take milliseconds.
+constexpr time_t kStaleAge = 60;
+constexpr char kTempChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -43,63 +51,6 @@ std::string EscapeString(std::string_view s) {
     }
   }
   return out;
-}
-
-// Unknown escapes stay as they are, for the Exec quoting to read.
-std::string UnescapeString(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out += s[i];
-      continue;
-    }
-    switch (s[++i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        out += '\\';
-        out += s[i];
-    }
-  }
-  return out;
-}
-
-// The Exec key of the [Desktop Entry] group, as stored.
-std::optional<std::string> FindExec(std::string_view content) {
-  bool inEntry = false;
-  while (!content.empty()) {
-    const std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    const std::size_t eq = line.find('=');
-    if (!inEntry || eq == std::string_view::npos) continue;
-    std::string_view key = line.substr(0, eq);
-    while (!key.empty() && IsBlank(key.back())) key.remove_suffix(1);
-    if (key != "Exec") continue;
-    std::string_view value = line.substr(eq + 1);
-    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
-    return std::string(value);
-  }
-  return std::nullopt;
 }
 
 int MakeDirectories(const std::string& dir) {
@@ -139,8 +90,7 @@ std::string ExecValueFor(std::string_view path) {
   return EscapeString(quoted);
 }
 
-std::optional<std::vector<std::string>> ExecArguments(std::string_view stored) {
-  const std::string s = UnescapeString(stored);
+std::optional<std::vector<std::string>> ExecArguments(std::string_view s) {
   std::vector<std::string> args;
   std::size_t i = 0;
   while (true) {
@@ -189,31 +139,106 @@ std::string AutostartEntryFor(std::string_view path) {
          "X-GNOME-Autostart-enabled=true\n";
 }
 
-int ReadAutostartEntry(const std::string& file, std::string& text) {
+SessionEntry ReadSessionEntry(std::string_view content) {
+  SessionEntry entry;
+  const std::optional<KeyFile> file = ParseKeyFile(content);
+  if (!file) return entry;
+  constexpr char kGroup[] = "Desktop Entry";
+  const auto raw = [&](const char* key) { return file->Raw(kGroup, key); };
+  const auto string = [&](const char* key) -> std::optional<std::string> {
+    const auto r = raw(key);
+    return r ? KeyFileString(*r) : std::nullopt;
+  };
+  const auto hidden = raw("Hidden");
+  const auto enabled = raw("X-GNOME-Autostart-enabled");
+  // An unreadable Hidden hides nothing; an unreadable enabled flag enables nothing.
+  entry.SwitchedOff = (hidden && KeyFileBoolean(*hidden).value_or(false)) ||
+                      (enabled && !KeyFileBoolean(*enabled).value_or(false));
+  const std::optional<std::string> exec = string("Exec");
+  entry.Exec = exec.value_or("");
+  entry.Runs = file->StartGroup == kGroup && string("Type") == "Application" && exec;
+  return entry;
+}
+
+std::string RunValueText(const SessionEntry& entry, std::string_view exe) {
+  const auto args = ExecArguments(entry.Exec);
+  const bool one = args && args->size() == 1;
+  if (entry.Runs && one && args->front() == exe) return std::string(exe);
+  std::string text = one ? args->front() : entry.Exec;
+  // The start-up check compares as Windows does, ignoring ASCII case and taking a
+  // quoted path too. Here such a text names another file, so it must not pass.
+  std::string_view bare = text;
+  if (bare.size() >= 2 && bare.front() == '"' && bare.back() == '"')
+    bare = bare.substr(1, bare.size() - 2);
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const bool passes =
+      bare.size() == exe.size() && std::equal(bare.begin(), bare.end(), exe.begin(),
+                                              [&](char a, char b) { return fold(a) == fold(b); });
+  return passes ? std::string() : text;
+}
+
+int ReadAutostartEntry(const std::string& file, std::string_view exe, std::string& text) {
   text.clear();
   // Not blocking on a FIFO someone put there; never writing to what is there.
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? ENOENT : 0;
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ENOENT : 0;
   std::string content;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char buffer[4096];
+  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (read) {
+    char buffer[65536];
     ssize_t n = 0;
-    while (content.size() < kLargestEntry && (n = read(fd, buffer, sizeof(buffer))) > 0)
-      content.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) content.append(buffer, static_cast<std::size_t>(n));
+    read = n == 0;
   }
   close(fd);
-  const std::optional<std::string> exec = FindExec(content);
-  if (!exec) return 0;
-  const auto args = ExecArguments(*exec);
-  text = args && args->size() == 1 ? args->front() : UnescapeString(*exec);
+  if (!read) return 0;
+  const SessionEntry entry = ReadSessionEntry(content);
+  if (entry.SwitchedOff) return ENOENT;
+  text = RunValueText(entry, exe);
   return 0;
+}
+
+void RemoveStaleTemporaries(int dirFd, std::string_view name, time_t now) {
+  std::string prefix(1, '.');
+  prefix.append(name);
+  prefix += '.';
+  const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = fdopendir(listFd);
+  if (!dir) {
+    close(listFd);
+    return;
+  }
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix) ||
+        entry.find_first_not_of(kTempChars, prefix.size()) != std::string_view::npos)
+      continue;
+    struct stat st {};
+    if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid() || now - st.st_mtime < kStaleAge)
+      continue;
+    const int fd =
+        openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A writer holds its lock until the rename; the name must still be this file.
+    struct stat now_st {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dirFd, e->d_name, &now_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
+      unlinkat(dirFd, e->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
 }
 
 int WriteAutostartEntry(const std::string& dir, const std::string& name, std::string_view path) {
   if (const int error = MakeDirectories(dir)) return error;
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return errno;
+  RemoveStaleTemporaries(dirFd, name, std::time(nullptr));
   std::string temp = dir + "/." + name + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -221,14 +246,26 @@ int WriteAutostartEntry(const std::string& dir, const std::string& name, std::st
     close(dirFd);
     return error;
   }
-  int error = WriteAll(fd, AutostartEntryFor(path));
+  // Held until the rename, so that no cleaner takes this file for a stale one.
+  int error = flock(fd, LOCK_EX) != 0 ? errno : 0;
+  if (!error) error = WriteAll(fd, AutostartEntryFor(path));
   if (!error && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && !error) error = errno;
   if (!error && rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) error = errno;
+  if (close(fd) != 0 && !error) error = errno;
   if (error)
     unlink(temp.c_str());
   else
     fsync(dirFd);  // the rename itself outlives a crash
+  close(dirFd);
+  return error;
+}
+
+int DeleteAutostartEntry(const std::string& dir, const std::string& name) {
+  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return errno == ENOTDIR ? ENOENT : errno;
+  RemoveStaleTemporaries(dirFd, name, std::time(nullptr));
+  int error = unlinkat(dirFd, name.c_str(), 0) != 0 ? errno : 0;
+  if (!error) fsync(dirFd);
   close(dirFd);
   return error;
 }

@@ -1,7 +1,5 @@
 // The registry the program uses, mapped onto this system: its value under the Run key
 // is the XDG autostart entry. No other key holds values.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -77,7 +75,7 @@ std::int32_t X11Widgetset::RegQueryValue(RegKey key, const AnsiString& name, Reg
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorFileNotFound;
   std::string text;
-  const int error = ReadAutostartEntry(EntryFile(), text);
+  const int error = ReadAutostartEntry(EntryFile(), ModuleFileName(), text);
   if (error) return static_cast<std::int32_t>(Win32Error(error));
   value.Type = kRegSz;
   value.Data.assign(text.begin(), text.end());
@@ -101,8 +99,8 @@ std::int32_t X11Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorAccessDenied;
-  if (unlink(EntryFile().c_str()) != 0) return static_cast<std::int32_t>(Win32Error(errno));
-  return 0;
+  const int error = DeleteAutostartEntry(AutostartDirectory(), kEntryName);
+  return error ? static_cast<std::int32_t>(Win32Error(error)) : 0;
 }
 
 void X11Widgetset::RegCloseKey(RegKey key) { keys_.erase(key); }

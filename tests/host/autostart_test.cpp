@@ -151,6 +151,25 @@ TEST_F(Autostart, FailedWriteLeavesTheCheckMarkAndTellsTheUser) {
   EXPECT_EQ(h.Boxes[0].Text, "Failed to set data for 'Flonkie'");
 }
 
+TEST_F(Autostart, FailedDeleteKeepsTheCheckMarkAndTellsTheUser) {
+  SetRunValue(REG_SZ, h.ExePath);
+  h.FailRegDeletes = true;
+  bool checkedAtStart = false, checkedAfter = false;
+  Run({[&] {
+    checkedAtStart = F_Flonkie->m_lww->Checked();
+    Choose(3);
+    checkedAfter = F_Flonkie->m_lww->Checked();
+  }});
+  EXPECT_TRUE(checkedAtStart);
+  EXPECT_TRUE(checkedAfter) << "the value still starts the program";
+  ASSERT_EQ(h.Boxes.size(), 1u);
+  EXPECT_EQ(h.Boxes[0].Text, "Failed to delete value 'Flonkie'");
+  EXPECT_EQ(h.Boxes[0].Caption, "Flonkie");
+  EXPECT_EQ(h.Boxes[0].Icon, MessageIcon::Error);
+  ASSERT_NE(RunValue(), nullptr);
+  EXPECT_EQ(Bytes(*RunValue()), h.ExePath);
+}
+
 TEST_F(Autostart, CheckedItemDeletesEvenWhenTheValueIsAlreadyGone) {
   SetRunValue(REG_SZ, h.ExePath);
   bool checkedAtStart = false, checkedAfter = true;

@@ -65,6 +65,23 @@ TEST_F(Registry, FailuresCarryTheirMessages) {
   }
 }
 
+TEST_F(Registry, ARefusedDeleteIsReportedAndAMissingValueIsNot) {
+  h.FailRegDeletes = true;
+  Store(1, "keep");
+  try {
+    DeleteRegValue(HKCU, kKey, "V");
+    ADD_FAILURE() << "the value is still there";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message, "Failed to delete value 'V'");
+  }
+  EXPECT_EQ(h.Registry.at(kPath).count("V"), 1u);
+  EXPECT_NO_THROW(DeleteRegValue(HKCU, kKey, "Other"));
+  // A key that is not there holds nothing to delete.
+  TRegIniFile registry("");
+  EXPECT_FALSE(registry.OpenKey("\\Software\\Nowhere", false));
+  EXPECT_NO_THROW(registry.DeleteKey("", "V"));
+}
+
 TEST_F(Registry, MissingKeyIsCreatedEmptyAndMissingValueIsNoFailure) {
   EXPECT_EQ(ReadRegValue(HKCU, kKey, "V", "dflt"), "dflt");
   EXPECT_TRUE(h.Registry.count(kPath));

@@ -17,6 +17,8 @@
 //   regget KEY NAME              a value under HKCU: status, type and data bytes (hex)
 //   regset KEY NAME TYPE HEX     stores exactly those bytes under that type
 //   regdel KEY NAME              deletes the value
+//   reglock KEY 1|0              denies (1) or gives back (0) everyone the right to change
+//                                the key's values, through its security descriptor
 //   regwait KEY NAME WAS MS      waits until the value is no longer WAS ("absent" or TYPE:HEX)
 //   wait CLASS PID VISIBLE MS    waits for a top-level window of the process with that class
 //                                and visibility, then describes it as find does, and its title
@@ -326,6 +328,29 @@ int RegDel(const char* key, const char* name) {
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? 0 : 1;
 }
 
+int RegLock(const char* key, bool locked) {
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof(everyone);
+  BYTE buffer[512];
+  auto* acl = reinterpret_cast<PACL>(buffer);
+  SECURITY_DESCRIPTOR sd;
+  bool ok = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize) &&
+            InitializeAcl(acl, sizeof(buffer), ACL_REVISION) &&
+            (!locked || AddAccessDeniedAce(acl, ACL_REVISION, KEY_SET_VALUE, everyone)) &&
+            AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
+            InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+            SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+  LONG status = ok ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
+  HKEY opened = nullptr;
+  if (ok) status = RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, WRITE_DAC | READ_CONTROL, &opened);
+  if (status == ERROR_SUCCESS) {
+    status = RegSetKeySecurity(opened, DACL_SECURITY_INFORMATION, &sd);
+    RegCloseKey(opened);
+  }
+  std::printf("status=%ld\n", status);
+  return status == ERROR_SUCCESS ? 0 : 1;
+}
+
 int RegWait(const char* key, const char* name, const char* was, DWORD timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   Value v = Query(key, name);
@@ -450,6 +475,8 @@ int main(int argc, char** argv) {
     result = RegSet(argv[2], argv[3], std::strtoul(argv[4], nullptr, 0), argv[5]);
   else if (command == "regdel" && argc == 4)
     result = RegDel(argv[2], argv[3]);
+  else if (command == "reglock" && argc == 4)
+    result = RegLock(argv[2], std::strtoul(argv[3], nullptr, 0) != 0);
   else if (command == "regwait" && argc == 6)
     result = RegWait(argv[2], argv[3], argv[4], std::strtoul(argv[5], nullptr, 0));
   else if (command == "wait" && argc == 6)

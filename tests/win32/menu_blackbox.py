@@ -429,6 +429,40 @@ def error_box_case():
         proc.stop()
 
 
+def refused_delete_case():
+    print("-- a Run key that refuses the delete")
+    stored = (REG_SZ, run_value(windows_path("Flonkie").encode(f"cp{acp}")))
+    proc, _ = start("Flonkie", stored)
+    try:
+        if not check("  the mascot comes up", mascot(proc)):
+            return
+        code, pairs = inspect("reglock", RUN_KEY, 1)
+        if not check("  the key was made to refuse changes", code == 0, f"{pairs}"):
+            return
+        try:
+            hwnd, _, screen = mascot(proc)
+            point, on_screen = opaque_point(hwnd, screen)
+            park_pointer(on_screen, screen)
+            code, pairs = inspect("menu", hwnd, point[0], point[1], LOAD_WITH_WINDOWS_KEYS, 10000)
+            check("  the menu's Load with Windows was chosen", code == 0, f"{pairs}")
+            box = proc.window("#32770")
+            if check("  an error box appears", box, "no dialog window"):
+                _, pairs = inspect("children", box["hwnd"])
+                texts = [v.partition(" text=")[2] for k, v in pairs if k == "child"]
+                message = "Failed to delete value 'Flonkie'"
+                check(f"  it says {message}", message in texts, f"{texts}")
+                inspect("post", box["hwnd"], WM_COMMAND, IDOK, 0)
+            now = read_value()
+            check("  the value is still there", now == stored, show(now))
+        finally:
+            inspect("reglock", RUN_KEY, 0)
+        _, after, where = choose_load_with_windows(proc)
+        check("  the mark stayed: the next click deletes the value", after is None,
+              f"{show(after)} ({where})")
+    finally:
+        proc.stop()
+
+
 def empty_binary_case():
     print("-- an empty REG_BINARY value")
     proc, path = start("Flonkie", (REG_BINARY, b""))
@@ -521,6 +555,7 @@ def main():
     menu_case("REG_EXPAND_SZ naming it through %SystemDrive%", "Flonkie",
               lambda p: (REG_EXPAND_SZ, b"%SystemDrive%" + p[2:] + b"\0"), checked=False)
     error_box_case()
+    refused_delete_case()
     empty_binary_case()
     close_case("WM_CLOSE to the mascot", by_wm_close, look_at_colour=True)
     close_case("WM_DELETE_WINDOW from the window manager", by_delete_window,
@@ -533,6 +568,7 @@ try:
     main()
 finally:
     # Later tests start the program too; a value left here would change what they see.
+    inspect("reglock", RUN_KEY, 0)
     store_value(None)
 passed = sum(results)
 failed = len(results) - passed

@@ -180,8 +180,13 @@ def grab_point(w, rects):
     return wait_for(pick, timeout=90)
 
 
+# Root passes over a folder's mode; without this right it is held to it like anyone.
+AS_USER = ["setpriv", "--bounding-set=-dac_override", "--"] if os.geteuid() == 0 else []
+
+
 def start(env):
-    return subprocess.Popen([flonkie], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return subprocess.Popen(AS_USER + [flonkie], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
 
 
 def exit_code(proc, timeout=20):
@@ -235,14 +240,26 @@ def check_mascot(proc, env):
     return w
 
 
+def choose_autostart(w):
+    (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
+    xdotool("mousemove", x + px, y + py, "click", 3)
+    time.sleep(0.4)
+    # Title, web page, (rule), Load at start-up.
+    xdotool("key", "--delay", "60", "Down", "Down", "Down", "Return")
+
+
+def message_boxes(mascot):
+    """The program's message boxes on the screen: titled as the program, not the mascot."""
+    return [b for b in all_windows()
+            if b.id != mascot.id and viewable(b) and prop(b, "WM_WINDOW_ROLE") != b"TF_Flonkie"
+            and b"Flonkie" in (prop(b, "WM_NAME"), prop(b, "_NET_WM_NAME"))]
+
+
 def check_menu_autostart(w, env):
-    entry = os.path.join(env["XDG_CONFIG_HOME"], "autostart", "Flonkie.desktop")
+    folder = os.path.join(env["XDG_CONFIG_HOME"], "autostart")
+    entry = os.path.join(folder, "Flonkie.desktop")
     for choose_on in (True, False):
-        (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
-        xdotool("mousemove", x + px, y + py, "click", 3)
-        time.sleep(0.4)
-        # Title, web page, (rule), Load at start-up.
-        xdotool("key", "--delay", "60", "Down", "Down", "Down", "Return")
+        choose_autostart(w)
         if choose_on:
             made = wait_for(lambda: os.path.exists(entry), timeout=10)
             text = open(entry).read() if made else ""
@@ -251,6 +268,27 @@ def check_menu_autostart(w, env):
         else:
             gone = wait_for(lambda: not os.path.exists(entry), timeout=10)
             check("choosing it again removes the entry", gone)
+
+    # A folder the entry cannot be removed from: the box says so and the mark stays.
+    choose_autostart(w)
+    wait_for(lambda: os.path.exists(entry), timeout=10)
+    before = open(entry, "rb").read()
+    os.chmod(folder, 0o500)
+    try:
+        choose_autostart(w)
+        boxes = wait_for(lambda: message_boxes(w), timeout=10)
+        check("a refused removal shows the error box", boxes)
+        check("and leaves the entry as it was",
+              os.path.exists(entry) and open(entry, "rb").read() == before)
+        for b in boxes:
+            send_delete(b)
+        check("the box closes", wait_for(lambda: not message_boxes(w), timeout=10))
+    finally:
+        os.chmod(folder, 0o700)
+    # Still checked: the next choice removes rather than writes.
+    choose_autostart(w)
+    check("the mark stayed: the next choice removes the entry",
+          wait_for(lambda: not os.path.exists(entry), timeout=10))
 
 
 # Every signal that would end the process by default ends it through the orderly end.

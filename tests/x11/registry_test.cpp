@@ -1,8 +1,10 @@
 // The Run key's value as an XDG autostart entry, through the backend's registry calls.
 // Needs no display.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "platform/widgetset.h"
+#include "platform/x11/autostart.h"
 
 extern char** environ;
 
@@ -49,6 +52,12 @@ int Spawn(std::vector<std::string> argv) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ThisExecutable() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer));
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
 RegValue Sz(const std::string& text) {
@@ -258,6 +267,115 @@ TEST_F(Autostart, TheRunKeyIsFoundHoweverItIsSpelt) {
   EXPECT_EQ(WS().RegQueryValue(software, "Flonkie", v), 2) << "only the Run key holds it";
   WS().RegCloseKey(run);
   WS().RegCloseKey(software);
+}
+
+TEST_F(Autostart, TheEntryIsReadAsTheSessionStartsIt) {
+  const std::string exe = ThisExecutable();
+  const std::string ours = AutostartEntryFor(exe);
+  const struct {
+    const char* what;
+    std::string content;
+    std::int32_t status;
+    std::string text;
+  } cases[] = {
+      {"ours", ours, 0, exe},
+      {"ours, hidden", ours + "Hidden=true\n", 2, ""},
+      {"ours, switched off", ours + "X-GNOME-Autostart-enabled=false\n", 2, ""},
+      {"ours past 64 KiB", "# " + std::string(100000, '#') + "\n" + ours, 0, exe},
+      {"ours, then another Exec", ours + "Exec=/usr/bin/other\n", 0, "/usr/bin/other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plant(c.content);
+    std::string back;
+    EXPECT_EQ(Read(back), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(back, c.text);
+    }
+    EXPECT_EQ(Slurp(Entry()), c.content) << "reading changes nothing";
+  }
+}
+
+TEST_F(Autostart, ARefusedDeleteIsReportedAndLeavesTheEntry) {
+  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
+  const std::string before = Slurp(Entry());
+  // Root passes over the folder's mode: the test then acts as another user.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(Spawn({"chown", "-R", "65534:65534", config_}), 0);
+  }
+  ASSERT_EQ(chmod(Dir().c_str(), 0500), 0);
+  if (root) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  const std::int32_t status = WS().RegDeleteValue(key_, "Flonkie");
+  if (root) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  chmod(Dir().c_str(), 0700);
+  EXPECT_EQ(status, 5) << "ERROR_ACCESS_DENIED";
+  EXPECT_EQ(Slurp(Entry()), before);
+
+  // What stands there may be no file at all.
+  ASSERT_EQ(unlink(Entry().c_str()), 0);
+  ASSERT_EQ(mkdir(Entry().c_str(), 0700), 0);
+  const std::int32_t onDirectory = WS().RegDeleteValue(key_, "Flonkie");
+  EXPECT_NE(onDirectory, 0);
+  EXPECT_NE(onDirectory, 2) << "it is there";
+  struct stat st {};
+  EXPECT_EQ(stat(Entry().c_str(), &st), 0);
+
+  // A file in the way of the folder: nothing can be there.
+  Spawn({"rm", "-rf", Dir()});
+  std::ofstream(Dir()) << "x";
+  EXPECT_EQ(WS().RegDeleteValue(key_, "Flonkie"), 2);
+}
+
+TEST_F(Autostart, StaleTemporariesOfOursGoAtTheNextWriteOrDelete) {
+  mkdir(Dir().c_str(), 0700);
+  const auto make = [&](const std::string& name, bool old) {
+    std::ofstream(Dir() + "/" + name) << "partial";
+    if (old) {
+      const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+      utimensat(AT_FDCWD, (Dir() + "/" + name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+  };
+  make(".Flonkie.desktop.AbC123", true);  // a write killed before its rename
+  make(".Flonkie.desktop.Zz9xY0", true);
+  make(".Flonkie.desktop.Fresh1", false);  // a write going on right now
+  make(".Flonkie.desktop.Lockd1", true);   // one whose writer still holds it
+  const int held = open((Dir() + "/.Flonkie.desktop.Lockd1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  make(".Flonkie.desktop.short", true);   // not our pattern
+  make(".Flonkie.desktop.AbC12-", true);  // not our pattern
+  make(".Other.desktop.AbC123", true);    // another program's
+  make("Flonkie.desktop.AbC123", true);   // not hidden: not ours
+  make("elsewhere", true);
+  ASSERT_EQ(symlink((Dir() + "/elsewhere").c_str(), (Dir() + "/.Flonkie.desktop.Link12").c_str()),
+            0);
+  ASSERT_EQ(mkdir((Dir() + "/.Flonkie.desktop.Dir123").c_str(), 0700), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    make(".Flonkie.desktop.Their1", true);
+    ASSERT_EQ(chown((Dir() + "/.Flonkie.desktop.Their1").c_str(), 65534, 65534), 0);
+  }
+
+  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
+  std::set<std::string> kept = {"Flonkie.desktop",         ".Flonkie.desktop.Fresh1",
+                                ".Flonkie.desktop.Lockd1", ".Flonkie.desktop.short",
+                                ".Flonkie.desktop.AbC12-", ".Other.desktop.AbC123",
+                                "Flonkie.desktop.AbC123",  "elsewhere",
+                                ".Flonkie.desktop.Link12", ".Flonkie.desktop.Dir123"};
+  if (root) kept.insert(".Flonkie.desktop.Their1");
+  EXPECT_EQ(Listing(Dir()), kept);
+  EXPECT_EQ(Slurp(Dir() + "/elsewhere"), "partial") << "a link is not followed";
+
+  close(held);  // the writer is gone: its file is stale now
+  EXPECT_EQ(WS().RegDeleteValue(key_, "Flonkie"), 0);
+  kept.erase("Flonkie.desktop");
+  kept.erase(".Flonkie.desktop.Lockd1");
+  EXPECT_EQ(Listing(Dir()), kept);
 }
 
 }  // namespace
