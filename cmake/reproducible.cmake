@@ -16,7 +16,10 @@ else()
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
     endif()
   endif()
-  if(NOT FLONKIE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  if(NOT FLONKIE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" AND FLONKIE_BACKEND STREQUAL "headless")
+    # The host build makes no package.
+    set(FLONKIE_SOURCE_DATE_EPOCH 0)
+  elseif(NOT FLONKIE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     message(FATAL_ERROR "No time for the packages: not a git checkout, and SOURCE_DATE_EPOCH is "
                         "not set. Set it to the release time in seconds since 1970.")
   endif()
