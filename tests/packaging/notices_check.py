@@ -15,8 +15,11 @@ WINDOWS = [
     ("libpthread.a", "winpthreads", ["Lockless Inc.", "Permission is hereby granted, free of"]),
     ("libmingwex.a", "mingw-w64 runtime", [ZPL, "Lucent Technologies", "David M. Gay"]),
     ("crt2.o", "mingw-w64 runtime", [ZPL, "placed in the Public"]),
-    ("lib*.a", "mingw-w64 runtime", [ZPL]),  # the C runtime and the import libraries
 ]
+# The C runtime and the import libraries of Windows' own DLLs.
+WINDOWS += [(f"lib{n}.a", "mingw-w64 runtime", [ZPL]) for n in (
+    "mingw32", "msvcrt", "moldname", "advapi32", "comdlg32", "gdi32", "kernel32", "ole32",
+    "oleaut32", "shell32", "user32", "uuid", "winspool")]
 LINUX = [
     ("libfltk.a", "FLTK", ["FLTK License", "GNU Library General Public License",
                            "/usr/share/common-licenses/LGPL-2"]),
