@@ -22,15 +22,33 @@ if(FLONKIE_BACKEND STREQUAL "win32")
   set(nsi ${FLONKIE_PACKAGING_OUT}/flonkie.nsi)
   configure_file(${FLONKIE_PACKAGING_DIR}/windows/flonkie.nsi.in ${nsi} @ONLY)
 
+  # The notices of what flonkie.exe links, found in the link map the program's link writes.
+  set(notices_deps ${FLONKIE_PACKAGING_DIR}/third-party/notices.py
+                   ${FLONKIE_PACKAGING_DIR}/third-party/components.txt)
+  file(GLOB licence_texts CONFIGURE_DEPENDS ${FLONKIE_PACKAGING_DIR}/third-party/licenses/*.txt)
+  list(APPEND notices_deps ${licence_texts})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(FLONKIE_NOTICES ${FLONKIE_PACKAGING_OUT}/THIRD-PARTY-NOTICES.txt)
+  add_custom_command(
+    OUTPUT ${FLONKIE_NOTICES}
+    COMMAND ${Python3_EXECUTABLE} ${FLONKIE_PACKAGING_DIR}/third-party/notices.py text
+            ${PROJECT_BINARY_DIR}/flonkie.map $<TARGET_FILE:flonkie> ${CMAKE_OBJDUMP}
+            ${FLONKIE_NOTICES}
+    DEPENDS flonkie ${notices_deps}
+    COMMENT "Writing the third-party notices"
+    VERBATIM)
+
   set(outputs)
   find_program(FLONKIE_MAKENSIS makensis)
   if(FLONKIE_MAKENSIS)
     # -WX: a warning (say an unused define or a missing file) fails the build.
     add_custom_command(
       OUTPUT ${FLONKIE_INSTALLER}
-      COMMAND ${FLONKIE_MAKENSIS} -V2 -WX -NOCD "-DFLONKIE_EXE=$<TARGET_FILE:flonkie>"
-              "-DFLONKIE_OUTFILE=${FLONKIE_INSTALLER}" ${nsi}
-      DEPENDS flonkie ${nsi} ${PROJECT_SOURCE_DIR}/resources/flonkie.ico
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${FLONKIE_SOURCE_DATE_EPOCH}
+              ${FLONKIE_MAKENSIS} -V2 -WX -NOCD "-DFLONKIE_EXE=$<TARGET_FILE:flonkie>"
+              "-DFLONKIE_NOTICES=${FLONKIE_NOTICES}" "-DFLONKIE_OUTFILE=${FLONKIE_INSTALLER}"
+              ${nsi}
+      DEPENDS flonkie ${nsi} ${FLONKIE_NOTICES} ${PROJECT_SOURCE_DIR}/resources/flonkie.ico
       COMMENT "Making the installer ${FLONKIE_INSTALLER}"
       VERBATIM)
     list(APPEND outputs ${FLONKIE_INSTALLER})
@@ -44,15 +62,23 @@ if(FLONKIE_BACKEND STREQUAL "win32")
                  NEWLINE_STYLE CRLF)
   add_custom_command(
     OUTPUT ${FLONKIE_PORTABLE_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:flonkie> ${portable}/flonkie.exe
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${FLONKIE_PORTABLE_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${portable} ${CMAKE_COMMAND} -E tar cf
-            ${FLONKIE_PORTABLE_ZIP} --format=zip --mtime=${FLONKIE_RELEASE_DATE}
-            flonkie.exe README.txt
-    DEPENDS flonkie ${portable}/README.txt
+    COMMAND ${Python3_EXECUTABLE} ${FLONKIE_PACKAGING_DIR}/windows/make-zip.py
+            ${FLONKIE_PORTABLE_ZIP} ${FLONKIE_SOURCE_DATE_EPOCH} flonkie.exe=$<TARGET_FILE:flonkie>
+            README.txt=${portable}/README.txt THIRD-PARTY-NOTICES.txt=${FLONKIE_NOTICES}
+    DEPENDS flonkie ${portable}/README.txt ${FLONKIE_NOTICES}
+            ${FLONKIE_PACKAGING_DIR}/windows/make-zip.py
     COMMENT "Making the portable zip ${FLONKIE_PORTABLE_ZIP}"
     VERBATIM)
   list(APPEND outputs ${FLONKIE_PORTABLE_ZIP})
+
+  set(sums ${PROJECT_BINARY_DIR}/SHA256SUMS)
+  add_custom_command(
+    OUTPUT ${sums}
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${outputs}" -P ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake
+    DEPENDS ${outputs} ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake
+    COMMENT "Writing SHA256SUMS"
+    VERBATIM)
+  list(APPEND outputs ${sums})
   add_custom_target(package_windows ALL DEPENDS ${outputs})
 
 elseif(FLONKIE_BACKEND STREQUAL "x11")
@@ -100,15 +126,28 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   install(FILES ${FLONKIE_PACKAGING_OUT}/flonkie.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${FLONKIE_PACKAGING_OUT}/changelog.gz DESTINATION ${docdir})
 
-  configure_file(${FLONKIE_PACKAGING_DIR}/linux/copyright.in ${FLONKIE_PACKAGING_OUT}/copyright
-                 @ONLY)
-  install(FILES ${FLONKIE_PACKAGING_OUT}/copyright DESTINATION ${docdir})
+  # Flonkie's own terms, then those of everything the link map says the program holds.
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/copyright.in
+                 ${FLONKIE_PACKAGING_OUT}/copyright-flonkie @ONLY)
+  file(GLOB licence_texts CONFIGURE_DEPENDS ${FLONKIE_PACKAGING_DIR}/third-party/licenses/*.txt)
+  set(copyright ${FLONKIE_PACKAGING_OUT}/copyright)
+  add_custom_command(
+    OUTPUT ${copyright}
+    COMMAND ${Python3_EXECUTABLE} ${FLONKIE_PACKAGING_DIR}/third-party/notices.py dep5
+            ${PROJECT_BINARY_DIR}/flonkie.map $<TARGET_FILE:flonkie> ${CMAKE_OBJDUMP} ${copyright}
+            ${FLONKIE_PACKAGING_OUT}/copyright-flonkie
+    DEPENDS flonkie ${FLONKIE_PACKAGING_OUT}/copyright-flonkie
+            ${FLONKIE_PACKAGING_DIR}/third-party/notices.py
+            ${FLONKIE_PACKAGING_DIR}/third-party/components.txt ${licence_texts}
+    COMMENT "Writing the copyright file"
+    VERBATIM)
+  install(FILES ${copyright} DESTINATION ${docdir})
 
   set(metainfo ${FLONKIE_PACKAGING_OUT}/${FLONKIE_APPSTREAM_ID}.metainfo.xml)
   configure_file(${FLONKIE_PACKAGING_DIR}/linux/metainfo.xml.in ${metainfo} @ONLY)
   install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
-  add_custom_target(package_files ALL DEPENDS ${icons} ${gzipped})
+  add_custom_target(package_files ALL DEPENDS ${icons} ${gzipped} ${copyright})
 
   # The .deb is made from the install rules above and the program's own.
   set(CPACK_GENERATOR DEB)
@@ -126,6 +165,13 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ProgramURL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Same bytes from every build: the commit's time on every file, modes that ignore the umask.
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CPACK_PROJECT_CONFIG_FILE ${FLONKIE_PACKAGING_OUT}/cpack-config.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+       "set(ENV{SOURCE_DATE_EPOCH} ${FLONKIE_SOURCE_DATE_EPOCH})\n")
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake)
   # CPack puts the summary on the Description line itself; this is the text below it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Flonkie is a small cartoon character that floats over all other windows,
 up and to the right, and comes back in at the opposite edge of the screen.

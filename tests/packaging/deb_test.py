@@ -2,7 +2,7 @@
 """The .deb: its control data, its files installed with dpkg into a scratch root, the three
 validators and lintian, and the installed program started on a private X display.
 
-usage: deb_test.py BUILD_DIR FLONKIE STRIP CMAKE VERSION DISPLAY_STATE SCRATCH
+usage: deb_test.py BUILD_DIR FLONKIE STRIP CMAKE VERSION DISPLAY_STATE SCRATCH LINK_MAP
 Run it with Debian's python3, for python3-xlib.
 """
 import gzip
@@ -16,7 +16,9 @@ import subprocess
 import sys
 import time
 
-build_dir, built, strip, cmake, version, state, scratch = sys.argv[1:8]
+from notices_check import check_notices
+
+build_dir, built, strip, cmake, version, state, scratch, link_map = sys.argv[1:9]
 APPSTREAM_ID = "org.flonkie.Flonkie"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 results = []
@@ -212,6 +214,15 @@ def check_files(root):
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"))
         check("it gives a licence for every file", re.search(r"^Files: \*\n(?:.+\n)*?License: \S+",
                                                           text, re.M))
+        check_notices(check, "copyright", text, link_map, windows=False)
+        # Each licence named in a Files paragraph has its text in a paragraph of its own.
+        named = set()
+        for expression in re.findall(r"^Files: .*\n(?:\S.*\n|\s+.*\n)*?License: (.+)$", text, re.M):
+            named |= set(re.split(r"\s+(?:and|or)\s+", expression.strip()))
+        standalone = re.findall(r"(?:^|\n\n)License: (\S+)\n ", text)
+        check("every licence named has its text once", sorted(named - {"MIT"}) == sorted(
+            set(standalone) - {"MIT"}) and len(standalone) == len(set(standalone)),
+            f"named {sorted(named)}, texts {standalone}")
     changelog = os.path.join(doc, "changelog.gz")
     if check("the changelog is installed", os.path.isfile(changelog)):
         first = gzip.open(changelog, "rt", encoding="utf-8").readline()

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The Windows installer under Wine: silent install into the test prefix's user profile, the
-installed program, "Load with Windows" and the silent uninstall.
+"""The Windows installer under Wine: its pages clicked through once, silent install into the
+test prefix's user profile, the installed program and its notices, "Load with Windows" and
+the silent uninstall.
 
 usage: installer_test.py WINE_RUN STATE INSTALLER FLONKIE_EXE INSPECT_EXE PKGTOOL_EXE VERSION
+                         LINK_MAP
 """
 import math
 import os
@@ -11,7 +13,11 @@ import subprocess
 import sys
 import time
 
-wine_run, state, installer, built_exe, inspect_exe, pkgtool, version = sys.argv[1:8]
+from notices_check import check_notices
+
+wine_run, state, installer, built_exe, inspect_exe, pkgtool, version, link_map = sys.argv[1:9]
+NOTICES = "THIRD-PARTY-NOTICES.txt"
+BM_CLICK = 0x00F5
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flonkie"
 # Command-line arguments with non-ASCII letters reach Wine intact only in a UTF-8 locale.
@@ -203,6 +209,99 @@ def check_removed(name, install_dir, before):
     check(f"{name}: nothing else is left in the profile", not left, f"{left}")
 
 
+def setup_controls(dialog):
+    """The visible controls of the setup window and of the page inside it, by their text."""
+    done = wine(inspect_exe, "children", dialog)
+    controls = []
+    for line in done.stdout.splitlines():
+        if not line.startswith("child="):
+            continue
+        head, _, text = line.partition(" text=")
+        fields = dict(f.split("=", 1) for f in head.split())
+        if fields.get("visible") == "1":
+            controls.append({**fields, "text": text.strip()})
+    return controls
+
+
+def wait_for_page(dialog, wanted_text, button_text, seconds=60):
+    """Waits until a control shows WANTED_TEXT and an enabled button reads BUTTON_TEXT; the
+    controls then, or None."""
+    until = time.monotonic() + seconds  # only keeps a failure short
+    while time.monotonic() < until:
+        controls = setup_controls(dialog)
+        shown = [c["text"].replace("&", "") for c in controls]
+        disabled = 0x08000000  # WS_DISABLED
+        button = next((c for c in controls if c["class"] == "Button" and
+                       c["text"].replace("&", "") == button_text and
+                       not int(c["style"], 16) & disabled), None)
+        if button and any(wanted_text in s for s in shown):
+            return controls, button
+        time.sleep(0.2)
+    return None, None
+
+
+def click(button):
+    return wine(inspect_exe, "post", button["child"], str(BM_CLICK), "0", "0").returncode == 0
+
+
+def interactive_round(default_dir):
+    """The installer as a user sees it: every page once, Next, Next, Install, then Finish with
+    "Start Flonkie" ticked starts the installed program."""
+    name = "interactive install"
+    before = profile_files()
+    setup = subprocess.Popen([wine_run, state, windows_path(installer)], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
+    try:
+        found = pairs(wine(inspect_exe, "find", "#32770", "Flonkie Setup", "60000",
+                           timeout=120).stdout)
+        if not check(f"{name}: the setup window \"Flonkie Setup\" opens", found.get("hwnd")):
+            return
+        dialog = found["hwnd"]
+        pages = [
+            ("welcome page", "Welcome to Flonkie Setup", "Next >", None),
+            ("notices page", "Third-party notices", "Next >", "Third-party notices for flonkie.exe"),
+            ("folder page", "Choose Install Location", "Install", default_dir),
+            ("finish page", "Completing Flonkie Setup", "Finish", "Start Flonkie"),
+        ]
+        for page, title, button_text, shows in pages:
+            controls, button = wait_for_page(dialog, title, button_text)
+            if not check(f"{name}: the {page} shows \"{title}\" and a \"{button_text}\" button",
+                         button, f"{[c['text'] for c in setup_controls(dialog)]}"):
+                return
+            if shows:
+                texts = [c["text"] for c in controls]
+                check(f"{name}: the {page} shows \"{shows}\"",
+                      any(shows in s.replace("&", "") for s in texts), f"{texts}")
+            if page == "finish page":
+                box = next((c for c in controls if c["text"].replace("&", "") == "Start Flonkie"),
+                           None)
+                check(f"{name}: \"Start Flonkie\" is a check box", box and
+                      int(box["style"], 16) & 0xF in (2, 3), f"{box}")  # BS_(AUTO)CHECKBOX
+            if not check(f"{name}: {button_text} on the {page} can be clicked", click(button)):
+                return
+        try:
+            code = setup.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            code = "still running"
+        check(f"{name}: the installer ends after Finish", code == 0, f"{code}")
+        exe = default_dir + r"\flonkie.exe"
+        folder = unix_path(default_dir)
+        listing = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        check(f"{name}: the program and its notices are installed",
+              listing == [NOTICES, "Uninstall.exe", "flonkie.exe"], f"{listing}")
+        found = find_shown_window()
+        if check(f"{name}: \"Start Flonkie\" started the mascot", found):
+            image = pairs(wine(pkgtool, "image", found["pid"]).stdout).get("image")
+            check(f"{name}: the started program is the installed one", image == exe, image)
+        stop_program()
+        if uninstall_quietly(name):
+            check_removed(name, default_dir, before)
+    finally:
+        if setup.poll() is None:
+            setup.kill()
+        stop_program()
+
+
 def full_round(default_dir):
     """Install, look at everything installed, run it, update over it, uninstall while it runs."""
     name = "per-user install"
@@ -215,8 +314,11 @@ def full_round(default_dir):
     folder = unix_path(default_dir)
     check(f"{name}: it goes to %LOCALAPPDATA%\\Programs\\Flonkie", os.path.isdir(folder), folder)
     listing = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    check(f"{name}: the folder holds the program and the uninstaller",
-          listing == ["Uninstall.exe", "flonkie.exe"], f"{listing}")
+    check(f"{name}: the folder holds the program, its notices and the uninstaller",
+          listing == [NOTICES, "Uninstall.exe", "flonkie.exe"], f"{listing}")
+    if NOTICES in listing:
+        text = open(os.path.join(folder, NOTICES), encoding="utf-8-sig").read()
+        check_notices(check, f"{name}: {NOTICES}", text, link_map, windows=True)
     installed = os.path.join(folder, "flonkie.exe")
     same = os.path.isfile(installed) and open(installed, "rb").read() == open(built_exe,
                                                                               "rb").read()
@@ -317,6 +419,7 @@ def main():
     allowed_leftovers = {os.path.join("AppData", "Local", "Programs")}
     check("the test profile has no Flonkie yet", reg_values(UNINSTALL_KEY) is None)
 
+    interactive_round(default_dir)
     full_round(default_dir)
 
     # Folders that the user already had, chosen on the directory page (or with /D=).

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The portable zip: the program as built and a README, nothing else.
+"""The portable zip: the program as built, a README and the third-party notices, nothing else.
 
-usage: zip_test.py ZIP FLONKIE_EXE VERSION
+usage: zip_test.py ZIP FLONKIE_EXE VERSION LINK_MAP
 """
 import sys
 import zipfile
 
-archive, built_exe, version = sys.argv[1:4]
+from notices_check import check_notices
+
+archive, built_exe, version, link_map = sys.argv[1:5]
 results = []
 
 
@@ -22,8 +24,11 @@ def main():
     with zipfile.ZipFile(archive) as z:
         check("the archive is intact", z.testzip() is None)
         names = sorted(z.namelist())
-        check("it holds flonkie.exe and README.txt at the top", names == ["README.txt", "flonkie.exe"],
-              f"{names}")
+        check("it holds flonkie.exe, README.txt and the notices at the top",
+              names == ["README.txt", "THIRD-PARTY-NOTICES.txt", "flonkie.exe"], f"{names}")
+        if "THIRD-PARTY-NOTICES.txt" in names:
+            notices = z.read("THIRD-PARTY-NOTICES.txt").decode("utf-8-sig")
+            check_notices(check, "zip", notices, link_map, windows=True)
         if "flonkie.exe" in names:
             check("flonkie.exe is the program as built",
                   z.read("flonkie.exe") == open(built_exe, "rb").read())

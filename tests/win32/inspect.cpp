@@ -25,6 +25,7 @@
 //   post HWND MSG WPARAM LPARAM  posts a message
 //   client HWND                  the client area in screen coordinates
 //   children HWND                every child window: class, id, style, screen rect, text
+//                                (an edit control's contents too, on one line)
 //   menu HWND X Y KEYS MS        right-clicks the client point by message, waits for the popup
 //                                menu, types KEYS (comma-separated: down, up, return, escape)
 //                                into it and waits for it to close
@@ -393,8 +394,14 @@ int Children(HWND parent) {
   EnumChildWindows(
       parent,
       [](HWND w, LPARAM) -> BOOL {
+        // WM_GETTEXT, not GetWindowText, which does not read an edit control of another
+        // process. Line breaks become spaces: one control a line.
         char text[1024] = {};
-        GetWindowTextA(w, text, sizeof(text));
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutA(w, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text),
+                            SMTO_ABORTIFHUNG, 5000, &copied);
+        for (char& c : text)
+          if (c == '\r' || c == '\n') c = ' ';
         RECT r{};
         GetWindowRect(w, &r);
         // The text goes last: it may hold spaces.

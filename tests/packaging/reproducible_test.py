@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Builds the checked-out commit twice, in two fresh clones in folders of different names, one
+after the other, and compares what users download byte for byte; the build under test too,
+when its tree holds no change beyond that commit.
+
+usage: reproducible_test.py SOURCE_DIR BUILD_DIR PRESET SCRATCH CMAKE FILE...
+FILE names the downloads relative to the build folder (globs allowed).
+"""
+import glob
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+
+source, build_dir, preset, scratch, cmake = sys.argv[1:6]
+wanted = sys.argv[6:]
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+    sys.stdout.flush()
+    return ok
+
+
+def run(*args, cwd=None):
+    done = subprocess.run(args, cwd=cwd, capture_output=True, text=True, timeout=900)
+    if done.returncode != 0:
+        print(f"---- {' '.join(args)} ----\n{done.stdout[-4000:]}\n{done.stderr[-4000:]}")
+    return done
+
+
+def downloads(top):
+    found = {}
+    for pattern in wanted:
+        for path in sorted(glob.glob(os.path.join(top, pattern))):
+            found[os.path.relpath(path, top)] = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    return found
+
+
+def build(folder):
+    """A clone of the commit in FOLDER, configured and built as a user would, with its packages."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.dirname(folder), exist_ok=True)
+    if run("git", "clone", "--quiet", "--no-checkout", source, folder).returncode != 0:
+        return None
+    if run("git", "-C", folder, "checkout", "--quiet", "--detach", commit).returncode != 0:
+        return None
+    env_free = [cmake, "-E", "env", "--unset=SOURCE_DATE_EPOCH"]
+    if run(*env_free, cmake, "--preset", preset, "-DBUILD_TESTING=OFF", cwd=folder).returncode:
+        return None
+    if run(*env_free, cmake, "--build", "--preset", preset, cwd=folder).returncode:
+        return None
+    out = os.path.join(folder, "build", preset)
+    # The .deb is CPack's, made by the package target.
+    if os.path.isfile(os.path.join(out, "CPackConfig.cmake")):
+        if run(*env_free, cmake, "--build", out, "--target", "package").returncode:
+            return None
+    return out
+
+
+def leaked_paths(top, files, folder):
+    """Downloads holding the clone's own folder name: a build path got into the binary."""
+    marker = os.path.basename(folder).encode()
+    return [f for f in files if marker in open(os.path.join(top, f), "rb").read()]
+
+
+commit = run("git", "-C", source, "rev-parse", "HEAD").stdout.strip()
+if check("the source is a git checkout", commit, source):
+    # Names of different lengths, so that a path anywhere in a binary shifts what follows it.
+    first_dir = os.path.join(scratch, "a", "flonkie-first-clone")
+    second_dir = os.path.join(scratch, "build-two", "another-place", "flonkie-second")
+    first = build(first_dir)
+    second = build(second_dir) if first else None
+    if check("both clones build their packages", first and second):
+        one, two = downloads(first), downloads(second)
+        check("every download was made", len(one) >= len(wanted) and set(one) == set(two),
+              f"{sorted(one)} / {sorted(two)}")
+        differ = sorted(f for f in one if one[f] != two.get(f))
+        check("the two builds are byte-identical", not differ, f"{differ}")
+        check("no build path is in a download", not leaked_paths(first, one, first_dir) and
+              not leaked_paths(second, two, second_dir))
+        dirty = run("git", "-C", source, "status", "--porcelain", "--untracked-files=no").stdout
+        if dirty.strip():
+            print("note: the working tree has changes; the build under test is not compared")
+        else:
+            mine = downloads(build_dir)
+            differ = sorted(f for f in one if one[f] != mine.get(f))
+            check("the build under test made the same bytes", not differ, f"{differ}")
+        for folder in (first_dir, second_dir):
+            shutil.rmtree(folder, ignore_errors=True)
+
+passed = sum(results)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or not results else 0)
