@@ -142,6 +142,7 @@ void FormWindow::OutsideChange(const OutsideWatch::Change& change) {
     return;
   }
   if (change.Moved && !params_.Frame) MovedFromOutside(change.X, change.Y);
+  if (change.StateChanged && OwnStacking()) KeepStates();
   if (wanted_ && (change.Unmapped || (change.StateChanged && Minimised()))) Restore();
 }
 
@@ -161,6 +162,33 @@ void FormWindow::MovedFromOutside(int x, int y) {
   resize(x, y, w(), h());
   outside_ = false;
   if (events_) events_->WsMoved(Outer());
+}
+
+// Some window managers write the state of a window they do not manage as they see it;
+// ours stays, next to theirs.
+void FormWindow::KeepStates() {
+  const Window xid = fl_xid(this);
+  const Atom netWmState = A("_NET_WM_STATE");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> states;
+  if (XGetWindowProperty(fl_display, xid, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    states.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  bool missing = false;
+  for (Atom state : NetStates())
+    if (std::find(states.begin(), states.end(), state) == states.end())
+      states.push_back(state), missing = true;
+  if (missing)
+    XChangeProperty(fl_display, xid, netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
 }
 
 bool FormWindow::Minimised() {

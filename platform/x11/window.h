@@ -51,6 +51,7 @@ class FormWindow final : public Fl_Double_Window {
   void MovedFromOutside(int x, int y);
   void Restore();
   bool Minimised();
+  void KeepStates();
   void Gone();
   void CreateNative();
   void SetHints(Window xid);
