@@ -26,7 +26,10 @@ bool OutsideWatch::Open() {
 void OutsideWatch::Watch(Window xid, bool stacking) {
   if (!Open()) return;
   XSync(fl_display, False);  // the window exists for the server before we select on it
-  XSelectInput(d_, xid, kWindowMask);
+  // A window that keeps its own stacking is a child of the root, which tells of its
+  // moves, unmapping and destruction once; selecting them on the window too would bring
+  // each of its own moves twice.
+  XSelectInput(d_, xid, stacking ? PropertyChangeMask : kWindowMask);
   if (stacking && stackers_++ == 0) XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
   XFlush(d_);
   watched_[xid] = {stacking, true};
@@ -45,18 +48,22 @@ void OutsideWatch::Forget(Window xid) {
 OutsideWatch::Report OutsideWatch::Take() {
   Report report;
   if (!d_) return report;
-  const auto change = [&](Window xid) -> Change* {
-    if (!watched_.count(xid)) return nullptr;
-    auto it = std::find_if(report.Changes.begin(), report.Changes.end(),
-                           [&](const Change& c) { return c.Xid == xid; });
-    if (it == report.Changes.end()) {
-      report.Changes.push_back({});
-      report.Changes.back().Xid = xid;
-      return &report.Changes.back();
-    }
-    return &*it;
-  };
   const Window root = DefaultRootWindow(d_);
+  // The change to record when `about` is ours and the event came the way it listens.
+  const auto ours = [&](Window from, Window about) -> Change* {
+    const auto found = watched_.find(about);
+    if (found == watched_.end() || (from == root) != found->second.Stacking) return nullptr;
+    auto it = std::find_if(report.Changes.begin(), report.Changes.end(),
+                           [&](const Change& c) { return c.Xid == about; });
+    if (it != report.Changes.end()) return &*it;
+    report.Changes.push_back({});
+    report.Changes.back().Xid = about;
+    return &report.Changes.back();
+  };
+  // Another program's window, come up or restacked among the root's children.
+  const auto others = [&](Window from, Window about, bool overrideRedirect) {
+    if (from == root && !overrideRedirect && !watched_.count(about)) report.OthersRestacked = true;
+  };
   // Reads what the socket holds; never blocks.
   for (int n = XEventsQueued(d_, QueuedAfterReading); n > 0;
        n = XEventsQueued(d_, QueuedAfterReading)) {
@@ -64,31 +71,27 @@ OutsideWatch::Report OutsideWatch::Take() {
       XEvent e;
       XNextEvent(d_, &e);
       switch (e.type) {
-        case ConfigureNotify:
-          if (e.xconfigure.event == root) {
-            if (!watched_.count(e.xconfigure.window) && !e.xconfigure.override_redirect)
-              report.OthersRestacked = true;
-          } else if (Change* c = change(e.xconfigure.window);
-                     c && (watched_[c->Xid].OnRoot || e.xconfigure.send_event)) {
-            // A frame's window manager tells the place on the screen by a sent event.
-            c->Moved = true;
-            c->X = e.xconfigure.x;
-            c->Y = e.xconfigure.y;
+        case ConfigureNotify: {
+          const XConfigureEvent& c = e.xconfigure;
+          others(c.event, c.window, c.override_redirect);
+          // A frame's window manager tells the place on the screen by a sent event.
+          if (Change* change = ours(c.event, c.window);
+              change && (watched_[c.window].OnRoot || c.send_event)) {
+            change->Moved = true;
+            change->X = c.x;
+            change->Y = c.y;
           }
           break;
+        }
         case MapNotify:
-          if (e.xmap.event == root && !watched_.count(e.xmap.window) && !e.xmap.override_redirect)
-            report.OthersRestacked = true;
-          else if (Change* c = change(e.xmap.window))
-            c->Unmapped = false;
+          others(e.xmap.event, e.xmap.window, e.xmap.override_redirect);
+          if (Change* c = ours(e.xmap.event, e.xmap.window)) c->Unmapped = false;
           break;
         case CirculateNotify:
-          if (e.xcirculate.event == root && !watched_.count(e.xcirculate.window))
-            report.OthersRestacked = true;
+          others(e.xcirculate.event, e.xcirculate.window, false);
           break;
         case UnmapNotify:
-          if (e.xunmap.event != root)
-            if (Change* c = change(e.xunmap.window)) c->Unmapped = true;
+          if (Change* c = ours(e.xunmap.event, e.xunmap.window)) c->Unmapped = true;
           break;
         case ReparentNotify:
           if (e.xreparent.event != root && watched_.count(e.xreparent.window))
@@ -96,11 +99,14 @@ OutsideWatch::Report OutsideWatch::Take() {
           break;
         case PropertyNotify:
           if (e.xproperty.atom == wmState_ || e.xproperty.atom == netWmState_)
-            if (Change* c = change(e.xproperty.window)) c->StateChanged = true;
+            if (const auto found = watched_.find(e.xproperty.window); found != watched_.end())
+              if (Change* c =
+                      ours(found->second.Stacking ? root : e.xproperty.window, e.xproperty.window))
+                c->StateChanged = true;
           break;
         case DestroyNotify:
-          if (e.xdestroywindow.event != root)
-            if (Change* c = change(e.xdestroywindow.window)) c->Destroyed = true;
+          if (Change* c = ours(e.xdestroywindow.event, e.xdestroywindow.window))
+            c->Destroyed = true;
           break;
         default:
           break;
