@@ -3,58 +3,29 @@
 // the test's own.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/widgetset.h"
 #include "tests/common/recording_events.h"
-#include "tests/x11/observer.h"
+#include "tests/x11/pointer_watch.h"
 #include "tests/x11/pump.h"
 // After GoogleTest: Xlib's macros would rename its names.
 #include <X11/cursorfont.h>
-#include <X11/extensions/Xfixes.h>
 
 namespace {
-
-struct CursorImage {
-  int Width = 0, Height = 0, HotX = 0, HotY = 0;
-  unsigned long Serial = 0;  // the server's cursor object
-  std::vector<unsigned long> Pixels;
-  bool SamePicture(const CursorImage& o) const {
-    return Width == o.Width && Height == o.Height && HotX == o.HotX && HotY == o.HotY &&
-           Pixels == o.Pixels;
-  }
-  bool Invisible() const {
-    return std::all_of(Pixels.begin(), Pixels.end(),
-                       [](unsigned long p) { return (p & 0xFF000000ul) == 0; });
-  }
-};
 
 class PointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    d_ = watch_.display();
-    ASSERT_NE(d_, nullptr) << "no X display";
-    int event = 0, error = 0, major = 5, minor = 0;
-    ASSERT_TRUE(XFixesQueryExtension(d_, &event, &error));
-    XFixesQueryVersion(d_, &major, &minor);
+    pointer_ = std::make_unique<PointerWatch>();
+    ASSERT_TRUE(pointer_->Available()) << "no X display with XFIXES";
     app_ = WS().CreateAppWindow("Pointer test", nullptr);
-    XSetWindowAttributes attr{};
-    attr.override_redirect = True;
-    reference_ = XCreateWindow(d_, watch_.Root(), 600, 400, 100, 100, 0, CopyFromParent, InputOnly,
-                               CopyFromParent, CWOverrideRedirect, &attr);
-    XMapWindow(d_, reference_);
-    XSync(d_, False);
   }
   void TearDown() override {
     for (WindowHandle w : forms_) WS().DestroyWindow(w);
     WS().DestroyWindow(app_);
-    if (d_) {
-      XDestroyWindow(d_, reference_);
-      for (Cursor c : cursors_) XFreeCursor(d_, c);
-      XSync(d_, False);
-    }
+    pointer_.reset();
     Settle();
   }
 
@@ -66,53 +37,17 @@ class PointerTest : public ::testing::Test {
     forms_.push_back(WS().CreateFormWindow(params, &events_));
     return forms_.back();
   }
-  bool Mapped(std::size_t count) {
-    return PumpUntil([&] {
-      std::size_t n = 0;
-      for (Window w : watch_.ByRole("TPointerTestForm")) n += watch_.Viewable(w) ? 1 : 0;
-      return n == count;
-    });
-  }
+  bool Mapped(std::size_t count) { return pointer_->Mapped("TPointerTestForm", count); }
 
-  CursorImage Shown() {
-    XSync(d_, False);
-    CursorImage out;
-    XFixesCursorImage* image = XFixesGetCursorImage(d_);
-    if (!image) return out;
-    out = {image->width, image->height, image->xhot, image->yhot, image->cursor_serial, {}};
-    out.Pixels.assign(image->pixels, image->pixels + image->width * image->height);
-    XFree(image);
-    return out;
-  }
-  // Moves the real pointer and waits until the server has it there.
-  void PointerTo(int x, int y) {
-    Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    ASSERT_TRUE(PumpUntil([&] {
-      Window root = 0, child = 0;
-      int rx = -1, ry = -1, wx = 0, wy = 0;
-      unsigned mask = 0;
-      XQueryPointer(d_, watch_.Root(), &root, &child, &rx, &ry, &wx, &wy, &mask);
-      return rx == x && ry == y;
-    }));
-  }
-  // The picture of a font cursor, shown on the test's own window.
-  CursorImage FontCursorPicture(unsigned glyph) {
-    cursors_.push_back(XCreateFontCursor(d_, glyph));
-    XDefineCursor(d_, reference_, cursors_.back());
-    PointerTo(650, 450);
-    return Shown();
-  }
-  bool Becomes(const CursorImage& picture) {
-    return PumpUntil([&] { return Shown().SamePicture(picture); });
-  }
+  CursorImage Shown() { return pointer_->Shown(); }
+  void PointerTo(int x, int y) { ASSERT_TRUE(pointer_->PointerTo(x, y)); }
+  CursorImage FontCursorPicture(unsigned glyph) { return pointer_->FontCursorPicture(glyph); }
+  bool Becomes(const CursorImage& picture) { return pointer_->Becomes(picture); }
 
-  Observer watch_;
-  Display* d_ = nullptr;
+  std::unique_ptr<PointerWatch> pointer_;
   RecordingEvents events_;
   WindowHandle app_ = 0;
-  Window reference_ = 0;
   std::vector<WindowHandle> forms_;
-  std::vector<Cursor> cursors_;
 };
 
 TEST_F(PointerTest, EachShapeShowsItsCursorWhileThePointerRestsOverTheWindow) {
@@ -138,7 +73,7 @@ TEST_F(PointerTest, EachShapeShowsItsCursorWhileThePointerRestsOverTheWindow) {
   };
   std::vector<CursorImage> pictures;
   for (const auto& c : cases) pictures.push_back(FontCursorPicture(c.Glyph));
-  PointerTo(900, 700);
+  PointerTo(1010, 750);
   const CursorImage plain = Shown();  // the root's
   ASSERT_FALSE(plain.SamePicture(pictures[0]));
 
