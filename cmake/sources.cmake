@@ -8,6 +8,7 @@ set(FLONKIE_PLATFORM_SOURCES
   platform/forms.cpp
   platform/layout.cpp
   platform/menus.cpp
+  platform/pointer.cpp
   platform/program.cpp
   platform/properties.cpp
   platform/registry.cpp

@@ -175,6 +175,12 @@ void TControl::SetVisible(bool visible) {
   if (parent_) parent_->Invalidate();
 }
 
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor_ == cursor) return;
+  cursor_ = cursor;
+  if (TForm* form = GetParentForm(this)) form->CursorChanged();
+}
+
 void TControl::SetCaption(const AnsiString& caption) {
   if (caption_ == caption) return;
   caption_ = caption;

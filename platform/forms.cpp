@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/menus.h"
+#include "platform/pointer.h"
 #include "platform/properties.h"
 #include "platform/streaming.h"
 
@@ -120,7 +121,10 @@ TRect TForm::Insets() const {
 }
 
 WindowHandle TForm::Handle() {
-  if (!handle_) handle_ = WS().CreateFormWindow(Params(), this);
+  if (!handle_) {
+    handle_ = WS().CreateFormWindow(Params(), this);
+    pointer_ = PointerShape::Default;  // a new window starts with its own
+  }
   return handle_;
 }
 
@@ -284,6 +288,26 @@ TControl* TForm::MouseTarget(std::int32_t x, std::int32_t y) const {
   return c ? c : const_cast<TForm*>(this);
 }
 
+TCursor TForm::CursorAt(std::int32_t x, std::int32_t y) const {
+  if (x < 0 || y < 0 || x >= ClientWidth() || y >= ClientHeight()) return crDefault;
+  const TControl* c = ControlAt(x, y);
+  return c && c->Cursor() != crDefault ? c->Cursor() : Cursor();
+}
+
+void TForm::ShowPointerAt(std::int32_t x, std::int32_t y) {
+  if (!handle_) return;
+  const PointerShape shape = PointerShapeOf(CursorAt(x, y));
+  if (shape == pointer_) return;
+  pointer_ = shape;
+  WS().SetPointerShape(handle_, shape);
+}
+
+void TForm::CursorChanged() {
+  if (!handle_) return;
+  const TPoint p = ScreenToClient(WS().CursorPos());
+  ShowPointerAt(p.X, p.Y);
+}
+
 namespace {
 TPoint Local(const TControl* target, const TForm* form, std::int32_t x, std::int32_t y) {
   if (target == form) return {x, y};
@@ -307,6 +331,7 @@ void TForm::WsMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, 
 }
 
 void TForm::WsMouseMove(TShiftState shift, std::int32_t x, std::int32_t y) {
+  ShowPointerAt(x, y);
   Application->Guard([&] {
     TControl* target = MouseTarget(x, y);
     const TPoint p = Local(target, this, x, y);

@@ -97,6 +97,8 @@ class TForm : public TControl, private WindowEvents {
   void RemoveControl(TControl* control);
   void Realign();
   void Loaded() override;
+  // The form's or a control's Cursor changed: the pointer shows it if it is there.
+  void CursorChanged();
 
  protected:
   void BeforeDestruction() override;
@@ -109,6 +111,9 @@ class TForm : public TControl, private WindowEvents {
   TRect Insets() const;
   TControl* ControlAt(std::int32_t x, std::int32_t y) const;
   TControl* MouseTarget(std::int32_t x, std::int32_t y) const;
+  // The cursor of the topmost control at a client point, else the form's own.
+  TCursor CursorAt(std::int32_t x, std::int32_t y) const;
+  void ShowPointerAt(std::int32_t x, std::int32_t y);
   bool CloseQuery();
   bool TryClose();  // false when OnCloseQuery said no
   void PopupAt(TControl* target, std::int32_t x, std::int32_t y);
@@ -136,6 +141,7 @@ class TForm : public TControl, private WindowEvents {
   std::vector<TControl*> controls_;
   TControl* captured_ = nullptr;  // takes every mouse event from a left press to its release
   TControl* pressed_ = nullptr;   // a left release over it is a click
+  PointerShape pointer_ = PointerShape::Default;  // as the window has it
   TCanvas canvas_{*this};
 };
 

@@ -41,10 +41,10 @@ constexpr std::array<IdentEntry, 21> kColors{{
     {"clNone", clNone},
 }};
 constexpr std::array<IdentEntry, 6> kCursors{{{"crDefault", crDefault},
-                                              {"crNone", -1},
-                                              {"crArrow", -2},
-                                              {"crCross", -3},
-                                              {"crIBeam", -4},
+                                              {"crNone", crNone},
+                                              {"crArrow", crArrow},
+                                              {"crCross", crCross},
+                                              {"crIBeam", crIBeam},
                                               {"crHandPoint", crHandPoint}}};
 const IdentEntry* Find(std::span<const IdentEntry> table, std::string_view ident) {
   for (const IdentEntry& e : table)

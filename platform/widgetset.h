@@ -77,6 +77,27 @@ struct MenuEntry {
 
 enum class MessageIcon { None, Error, Information };
 
+// The pointer's shape over a window's client area. Default is the window's own: the
+// class arrow on Windows, the parent's cursor on X.
+enum class PointerShape {
+  Default,
+  Arrow,
+  Hand,
+  IBeam,
+  Cross,
+  Wait,
+  AppStart,
+  Help,
+  No,
+  SizeAll,
+  SizeNS,
+  SizeWE,
+  SizeNWSE,
+  SizeNESW,
+  UpArrow,
+  Hidden,
+};
+
 // Win32 SetWindowPos flag values; the backends take them as they are.
 namespace swp {
 constexpr std::uint32_t NoSize = 0x0001;
@@ -128,6 +149,9 @@ class Widgetset {
   virtual void Invalidate(WindowHandle wnd) = 0;
   virtual void SetCapture(WindowHandle wnd) = 0;
   virtual void ReleaseCapture() = 0;
+  // The shape the pointer takes over the window's client area from now on; shown at
+  // once if the pointer is there.
+  virtual void SetPointerShape(WindowHandle wnd, PointerShape shape) = 0;
   // Outline: `rgnData` is an RGNDATA image (header and rectangles).
   virtual RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) = 0;
   virtual void DeleteRegion(RegionHandle rgn) = 0;

@@ -26,6 +26,7 @@ struct HeadlessWindow {
   bool Enabled = true;
   bool RegionSet = false;
   std::optional<RgnData> Region;  // after RegionSet: the outline, or none (a rectangle)
+  PointerShape Pointer = PointerShape::Default;
   AnsiString Text;
 };
 
@@ -107,6 +108,7 @@ class HeadlessWidgetset : public Widgetset {
   void Invalidate(WindowHandle wnd) override;
   void SetCapture(WindowHandle wnd) override;
   void ReleaseCapture() override;
+  void SetPointerShape(WindowHandle wnd, PointerShape shape) override;
   RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) override;
   void DeleteRegion(RegionHandle rgn) override;
   void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;

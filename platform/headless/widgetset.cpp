@@ -164,6 +164,12 @@ void HeadlessWidgetset::Invalidate(WindowHandle wnd) {
 void HeadlessWidgetset::SetCapture(WindowHandle wnd) { Captured = wnd; }
 void HeadlessWidgetset::ReleaseCapture() { Captured = 0; }
 
+void HeadlessWidgetset::SetPointerShape(WindowHandle wnd, PointerShape shape) {
+  Window(wnd).Pointer = shape;
+  Log.push_back("SetPointerShape " + Num(static_cast<std::int64_t>(wnd)) + " " +
+                Num(static_cast<std::int64_t>(shape)));
+}
+
 RegionHandle HeadlessWidgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData) {
   std::optional<RgnData> parsed = ParseRgnData(rgnData);
   if (!parsed) return 0;

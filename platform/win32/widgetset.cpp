@@ -2,6 +2,7 @@
 #include "platform/win32/win32_widgetset.h"
 
 #include "platform/win32/canvas.h"
+#include "platform/win32/pointer.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void RegisterOnce(const char* className, WNDPROC proc) {
   if (GetClassInfoExA(instance, className, &wc)) return;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = proc;
+  wc.cbWndExtra = kPointerShapeBytes;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, "MAINICON");
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -123,6 +125,9 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the paint covers everything
+    case WM_SETCURSOR:
+      if (ShowPointerShape(wnd, wParam, lParam)) return TRUE;
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) events->WsActivate();
       break;

@@ -27,6 +27,7 @@ class Win32Widgetset final : public Widgetset {
   void Invalidate(WindowHandle wnd) override;
   void SetCapture(WindowHandle wnd) override;
   void ReleaseCapture() override;
+  void SetPointerShape(WindowHandle wnd, PointerShape shape) override;
   RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) override;
   void DeleteRegion(RegionHandle rgn) override;
   void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;

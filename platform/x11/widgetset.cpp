@@ -160,6 +160,7 @@ void X11Widgetset::DestroyWindow(WindowHandle wnd) {
   if (!form) return;
   form->Detach();
   forms_.erase(wnd);
+  pointerShapes_.erase(wnd);
   if (active_ == wnd) active_ = 0;
   if (mainForm_ == wnd) mainForm_ = 0;
   form->hide();
@@ -206,7 +207,10 @@ void X11Widgetset::ShowWindow(WindowHandle wnd, int cmd) {
     if (active_ == wnd) active_ = 0;
     return;
   }
-  if (!form->Showing()) form->show();
+  if (!form->Showing()) {
+    form->show();
+    ApplyPointerShape(*form);  // the X window may be new
+  }
   if (cmd != sw::ShowNoActivate) ActivateForm(*form);
 }
 

@@ -32,6 +32,7 @@ class X11Widgetset final : public Widgetset {
   void Invalidate(WindowHandle wnd) override;
   void SetCapture(WindowHandle wnd) override;
   void ReleaseCapture() override;
+  void SetPointerShape(WindowHandle wnd, PointerShape shape) override;
   RegionHandle ExtCreateRegion(std::span<const std::uint8_t> rgnData) override;
   void DeleteRegion(RegionHandle rgn) override;
   void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
@@ -113,6 +114,9 @@ class X11Widgetset final : public Widgetset {
 
   FormWindow* Form(WindowHandle wnd) const;
   void ActivateForm(FormWindow& form);
+  // Defines the form's shape on its X window, once there is one.
+  void ApplyPointerShape(FormWindow& form);
+  Cursor XCursorOf(PointerShape shape);
   static void GroupTick(void* group);
   void Dispatch(TimerGroup& group);
   void Prune(TimerGroup& group);
@@ -124,6 +128,8 @@ class X11Widgetset final : public Widgetset {
   WindowHandle mainForm_ = 0;
   WindowHandle active_ = 0;
   std::map<RegionHandle, Outline> regions_;
+  std::map<WindowHandle, PointerShape> pointerShapes_;  // forms that were given one
+  std::map<PointerShape, Cursor> cursors_;              // made on first use, kept
   std::map<std::uint32_t, TimerGroup> timerGroups_;
   std::map<TimerHandle, std::uint32_t> timerIntervals_;
   std::map<RegKey, OpenKey> keys_;

@@ -7,6 +7,7 @@
 #include "platform/bitmap.h"
 #include "platform/win32/win32_widgetset.h"
 #include "tests/common/recording_events.h"
+#include "tests/win32/pointer_probe.h"
 
 namespace {
 
@@ -405,6 +406,37 @@ TEST_F(FormTest, PaintDrawsThroughTheCanvasOntoTheWindow) {
     for (int x = 20; x < 20 + extent.cx; ++x) inked += At(x, y) != kBack;
   EXPECT_GT(inked, 0) << "no text drawn";
   ReleaseDC(w, dc);
+}
+
+TEST_F(FormTest, PointerShapeShowsAtOnceUnderThePointerAndWhenThePointerArrives) {
+  WindowParams left, right;
+  left.Bounds = {200, 200, 400, 300};
+  right.Bounds = {500, 200, 700, 300};
+  const WindowHandle a = H(Form(left)), b = H(Form(right));
+  ws_.ShowWindow(a, sw::ShowNoActivate);
+  ws_.ShowWindow(b, sw::ShowNoActivate);
+  PutPointer({300, 250});
+  ASSERT_TRUE(PointerBecomes(PointerShape::Default)) << "the class arrow";
+
+  using P = PointerShape;
+  for (const P shape :
+       {P::Arrow, P::Hand, P::IBeam, P::Cross, P::Wait, P::AppStart, P::Help, P::No, P::SizeAll,
+        P::SizeNS, P::SizeWE, P::SizeNWSE, P::SizeNESW, P::UpArrow, P::Hidden, P::Default}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    ws_.SetPointerShape(a, shape);
+    EXPECT_TRUE(PointerBecomes(shape)) << "no move needed";
+  }
+
+  // Given while the pointer is over another window: shown when the pointer comes.
+  ws_.SetPointerShape(b, P::Hand);
+  PutPointer({600, 250});
+  EXPECT_TRUE(PointerBecomes(P::Hand));
+  ws_.SetPointerShape(a, P::IBeam);
+  EXPECT_TRUE(PointerBecomes(P::Hand)) << "not over the window given the beam";
+  PutPointer({250, 220});
+  EXPECT_TRUE(PointerBecomes(P::IBeam));
+  PutPointer({650, 280});
+  EXPECT_TRUE(PointerBecomes(P::Hand));
 }
 
 TEST(MeasureTextTest, GrowsWithTextAndFont) {

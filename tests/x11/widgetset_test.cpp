@@ -8,9 +8,9 @@
 
 #include "platform/bitmap.h"
 #include "platform/widgetset.h"
+#include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
-#include "tests/common/recording_events.h"
 
 namespace {
 

@@ -1,0 +1,46 @@
+#pragma once
+// The cursor image the X server shows under the real pointer, and font cursors on a
+// window of the test's own to compare it with. No X header here: the units' names
+// (Screen among them) would clash with Xlib's.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CursorImage {
+  int Width = 0, Height = 0, HotX = 0, HotY = 0;
+  unsigned long Serial = 0;  // the server's cursor object
+  std::vector<unsigned long> Pixels;
+  bool SamePicture(const CursorImage& o) const {
+    return Width == o.Width && Height == o.Height && HotX == o.HotX && HotY == o.HotY &&
+           Pixels == o.Pixels;
+  }
+  bool Invisible() const;
+};
+
+class PointerWatch {
+ public:
+  // The test's own window covers the screen's top-left 40 x 40 pixels.
+  PointerWatch();
+  ~PointerWatch();
+  PointerWatch(const PointerWatch&) = delete;
+  PointerWatch& operator=(const PointerWatch&) = delete;
+
+  bool Available() const;  // a display with XFIXES
+  CursorImage Shown();
+  // Moves the real pointer and waits until the server has it there.
+  bool PointerTo(int x, int y);
+  // The picture of a font cursor (an XC_ glyph), shown on the test's own window.
+  CursorImage FontCursorPicture(unsigned glyph);
+  // Runs the backend's loop until the pointer shows this picture.
+  bool Becomes(const CursorImage& picture);
+  // Runs the backend's loop until `count` windows of this role are viewable.
+  bool Mapped(const std::string& role, std::size_t count);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Lets every request of the backend reach the server and every answer come back.
+void SettleBackend();
