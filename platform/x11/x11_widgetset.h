@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/screens.h"
 #include "platform/x11/x11.h"
 
 class FormWindow;
@@ -78,6 +79,9 @@ class X11Widgetset final : public Widgetset {
   FormWindow* MainForm() const;
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
+  // Where the program's screen lies on the X server's and how big its pixels are; read
+  // on first use, which chooses the factor for good.
+  const ScreenMap& Screen();
 
  private:
   struct AppWindow {
@@ -112,6 +116,7 @@ class X11Widgetset final : public Widgetset {
   void Dispatch(TimerGroup& group);
   void Prune(TimerGroup& group);
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
+  static int ScreenEvent(int);
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -123,6 +128,7 @@ class X11Widgetset final : public Widgetset {
   std::map<TimerHandle, std::uint32_t> timerIntervals_;
   std::map<RegKey, OpenKey> keys_;
   std::optional<TRect> measuredInsets_[2];  // the window manager's frame: plain, tool
+  Screens screens_;
   bool quit_ = false;
 };
 
