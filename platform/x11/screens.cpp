@@ -27,6 +27,13 @@ std::string XftDpi(Display* display) {
 
 }  // namespace
 
+void WatchRootConfiguration(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  XSelectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+}
+
 void Screens::Start(Display* display) {
   display_ = display;
   started_ = true;
@@ -40,6 +47,7 @@ void Screens::Start(Display* display) {
   } else {
     randrEvent_ = -1;
   }
+  WatchRootConfiguration(display);
   const Monitor primary = Primary();
   const std::string dpi = XftDpi(display);
   const ScaleChoice choice = ChooseScale({std::getenv("FLONKIE_SCALE"), std::getenv("GDK_SCALE"),
@@ -49,9 +57,12 @@ void Screens::Start(Display* display) {
 }
 
 bool Screens::Changed(const XEvent& e) {
-  if (!started_ || randrEvent_ < 0) return false;
-  if (e.type != randrEvent_ + RRScreenChangeNotify && e.type != randrEvent_ + RRNotify)
-    return false;
+  if (!started_) return false;
+  // Monitors that a settings tool defines are announced as a change of the root window.
+  const bool root = e.type == ConfigureNotify && e.xconfigure.window == DefaultRootWindow(display_);
+  const bool randr = randrEvent_ >= 0 && (e.type == randrEvent_ + RRScreenChangeNotify ||
+                                          e.type == randrEvent_ + RRNotify);
+  if (!root && !randr) return false;
   map_ = ScreenMap(Primary().Rect, map_.Factor());
   return true;
 }

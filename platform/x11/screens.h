@@ -6,6 +6,9 @@
 #include "platform/x11/scaling.h"
 #include "platform/x11/x11.h"
 
+// Adds the root window's changes of size to what this connection hears of it.
+void WatchRootConfiguration(Display* display);
+
 class Screens {
  public:
   // Reads the monitors and chooses the factor (for the life of the process); from then

@@ -63,7 +63,10 @@ Display* XDisplay() {
 }
 
 void UseToolkit() {
-  if (!fl_display) fl_open_display(XDisplay());
+  if (fl_display) return;
+  fl_open_display(XDisplay());
+  // FLTK chose its own events on the root window: ours come on top again.
+  WatchRootConfiguration(fl_display);
 }
 
 X11Widgetset& X11() {
