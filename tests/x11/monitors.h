@@ -42,6 +42,9 @@ class FakeMonitors {
     if (std::find(made_.begin(), made_.end(), atom) == made_.end()) made_.push_back(atom);
   }
 
+  // Leaves what was made in place at the end.
+  void Keep() { made_.clear(); }
+
   void Remove(const std::string& name) {
     const Atom atom = XInternAtom(d_, name.c_str(), False);
     Delete(atom);
