@@ -39,6 +39,13 @@ std::int32_t FloorDiv(std::int64_t v, std::int64_t by) {
   return Clamp(v >= 0 ? v / by : -((-v + by - 1) / by));
 }
 
+// Sizes some televisions and projectors give for any screen: their shape, not their size.
+bool ShapeForSize(TSize mm) {
+  for (const TSize shape : {TSize{16, 9}, TSize{16, 10}, TSize{160, 90}, TSize{160, 100}})
+    if (mm == shape) return true;
+  return false;
+}
+
 }  // namespace
 
 int ScaleForDpi(double dpi) {
@@ -71,9 +78,8 @@ ScaleChoice ChooseScale(const ScaleSources& s) {
   }
   const TSize px = s.MonitorPixels;
   const TSize mm = s.MonitorMillimetres;
-  if (px.cx > 0 && px.cy > 0 && mm.cx > 0 && mm.cy > 0) {
-    // The denser way is not trusted alone: a monitor that gives its shape for its size
-    // would look huge one way.
+  if (px.cx > 0 && px.cy > 0 && mm.cx > 0 && mm.cy > 0 && !ShapeForSize(mm)) {
+    // Dense both ways, or it is not believed.
     choice.Factor = std::min(ScaleForDpi(px.cx * 25.4 / mm.cx), ScaleForDpi(px.cy * 25.4 / mm.cy));
   }
   return choice;
