@@ -43,9 +43,10 @@ TEST(Scaling, WhichSourceDecides) {
       {"the monitor's size", {nullptr, nullptr, nullptr, fullHd, dense}, 2, false},
       {"a monitor of 96 dpi", {nullptr, nullptr, nullptr, fullHd, plain}, 1, false},
       {"a monitor that gives no size", {nullptr, nullptr, nullptr, fullHd, {0, 0}}, 1, false},
+      {"the same in centimetres", {nullptr, nullptr, nullptr, fullHd, {160, 90}}, 1, false},
       {"a monitor that gives its shape for its size",
        {nullptr, nullptr, nullptr, fullHd, {16, 9}},
-       kMaxScale,
+       1,
        false},
       {"dense one way only", {nullptr, nullptr, nullptr, fullHd, {254, 286}}, 1, false},
   };
