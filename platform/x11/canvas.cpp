@@ -59,16 +59,17 @@ XRenderColor RenderColor(TColor color) {
 // there, and the program keeps no copy of its own.
 class PictureCache {
  public:
-  Pixmap Of(const DibImage& image) {
+  Pixmap Of(const DibImage& image, int factor) {
     for (const Entry& e : entries_)
       if (e.Image == &image && e.Pixels == image.Pixels.data() && e.Width == image.Width &&
-          e.Height == image.Height)
+          e.Height == image.Height && e.Factor == factor)
         return e.Copy;
     if (entries_.size() == kKept) {
       XFreePixmap(fl_display, entries_.front().Copy);
       entries_.erase(entries_.begin());
     }
-    entries_.push_back({&image, image.Pixels.data(), image.Width, image.Height, Upload(image)});
+    entries_.push_back(
+        {&image, image.Pixels.data(), image.Width, image.Height, factor, Upload(image, factor)});
     return entries_.back().Copy;
   }
 
@@ -77,6 +78,7 @@ class PictureCache {
     const DibImage* Image;
     const std::uint32_t* Pixels;
     std::int32_t Width, Height;
+    int Factor;
     Pixmap Copy;
   };
   static constexpr std::size_t kKept = 8;
@@ -92,9 +94,11 @@ class PictureCache {
     return (scaled << shift) & mask;
   }
 
-  static Pixmap Upload(const DibImage& image) {
-    const auto w = static_cast<unsigned>(image.Width);
-    const auto h = static_cast<unsigned>(image.Height);
+  // Each pixel becomes a square of `factor` pixels: enlarged, never smoothed.
+  static Pixmap Upload(const DibImage& image, int factor) {
+    const auto f = static_cast<unsigned>(factor);
+    const auto w = static_cast<unsigned>(image.Width) * f;
+    const auto h = static_cast<unsigned>(image.Height) * f;
     Visual* visual = fl_visual->visual;
     const int depth = fl_visual->depth;
     const Pixmap pixmap = XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), w, h,
@@ -106,7 +110,7 @@ class PictureCache {
         static_cast<char*>(std::malloc(static_cast<std::size_t>(ximage->bytes_per_line) * h));
     for (unsigned y = 0; y < h; ++y)
       for (unsigned x = 0; x < w; ++x) {
-        const std::uint32_t p = image.Pixels[y * w + x];
+        const std::uint32_t p = image.Pixels[(y / f) * (w / f) + x / f];
         XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y),
                   Place(p & 0xFF, visual->red_mask) | Place((p >> 8) & 0xFF, visual->green_mask) |
                       Place((p >> 16) & 0xFF, visual->blue_mask));
@@ -150,12 +154,12 @@ TColor SystemColor(int index) {
   return kSystemColors[static_cast<std::size_t>(index)];
 }
 
-XftFont* OpenFont(const TFontSpec& wanted) {
+XftFont* OpenFont(const TFontSpec& wanted, int factor) {
   Display* d = XDisplay();
-  const std::int32_t height = wanted.Height < 0 ? -wanted.Height : wanted.Height;
+  const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
   XftFont* font =
       XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, FamilyOf(wanted), XFT_PIXEL_SIZE,
-                  XftTypeDouble, static_cast<double>(height > 0 ? height : 12), XFT_WEIGHT,
+                  XftTypeDouble, static_cast<double>(height > 0 ? height : 12 * factor), XFT_WEIGHT,
                   XftTypeInteger, wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
                   XftTypeInteger, wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
   if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
@@ -179,7 +183,7 @@ FltkCanvas::~FltkCanvas() {
 XftFont* FltkCanvas::Font(const TFontSpec& wanted) {
   for (const auto& [known, font] : fonts_)
     if (known == wanted) return font;
-  fonts_.emplace_back(wanted, OpenFont(wanted));
+  fonts_.emplace_back(wanted, OpenFont(wanted, factor_));
   return fonts_.back().second;
 }
 
@@ -188,14 +192,15 @@ void FltkCanvas::FillRect(const TRect& r, TColor color) {
   const TColor c = Resolve(color);
   fl_color(static_cast<uchar>(c & 0xFF), static_cast<uchar>((c >> 8) & 0xFF),
            static_cast<uchar>((c >> 16) & 0xFF));
-  fl_rectf(r.Left, r.Top, r.Width(), r.Height());
+  fl_rectf(r.Left * factor_, r.Top * factor_, r.Width() * factor_, r.Height() * factor_);
 }
 
 void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) {
   if (image.Width <= 0 || image.Height <= 0) return;
   // fl_gc carries the clip of this paint.
-  XCopyArea(fl_display, Pictures().Of(image), fl_window, fl_gc, 0, 0,
-            static_cast<unsigned>(image.Width), static_cast<unsigned>(image.Height), x, y);
+  XCopyArea(fl_display, Pictures().Of(image, factor_), fl_window, fl_gc, 0, 0,
+            static_cast<unsigned>(image.Width * factor_),
+            static_cast<unsigned>(image.Height * factor_), x * factor_, y * factor_);
 }
 
 void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
@@ -208,17 +213,20 @@ void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
   XftColor pen;
   XftColorAllocValue(fl_display, fl_visual->visual, fl_colormap, &render, &pen);
   // GDI places the top of the character cell at y, Xft the baseline.
-  const int baseline = y + face->ascent;
-  XftDrawStringUtf8(draw, &pen, face, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
+  const int left = x * factor_;
+  const int baseline = y * factor_ + face->ascent;
+  XftDrawStringUtf8(draw, &pen, face, left, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
                     static_cast<int>(utf8.size()));
   if (font.Underline)
-    XftDrawRect(draw, &pen, x, baseline + 1, static_cast<unsigned>(TextWidth(face, utf8)), 1);
+    XftDrawRect(draw, &pen, left, baseline + factor_, static_cast<unsigned>(TextWidth(face, utf8)),
+                static_cast<unsigned>(factor_));
   XftColorFree(fl_display, fl_visual->visual, fl_colormap, &pen);
   XftDrawDestroy(draw);
 }
 
 void FltkCanvas::ClipRect(const TRect& r) {
   if (clipped_) fl_pop_clip();
-  fl_push_clip(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+  fl_push_clip(r.Left * factor_, r.Top * factor_, std::max(0, r.Width()) * factor_,
+               std::max(0, r.Height()) * factor_);
   clipped_ = true;
 }

@@ -14,18 +14,19 @@ std::string Utf8FromAnsi(std::string_view text);
 // The classic light scheme's system colours, by GetSysColor index (0 when unknown).
 TColor SystemColor(int index);
 
-// A font opened for one measuring or one paint. A program at rest holds none: each one
-// closes, with its glyphs, as soon as it is done with.
-XftFont* OpenFont(const TFontSpec& wanted);
+// A font opened for one measuring or one paint, `factor` times the size asked for. A
+// program at rest holds none: each one closes, with its glyphs, as soon as it is done with.
+XftFont* OpenFont(const TFontSpec& wanted, int factor);
 void CloseFont(XftFont* font);
 
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);
 
-// Draws into the window FLTK is painting (the back buffer of a double window).
+// Draws into the window FLTK is painting (the back buffer of a double window), each of
+// the program's pixels a square of `factor` pixels there.
 class FltkCanvas final : public Canvas {
  public:
-  FltkCanvas() = default;
+  explicit FltkCanvas(int factor) : factor_(factor) {}
   ~FltkCanvas() override;
   FltkCanvas(const FltkCanvas&) = delete;
   FltkCanvas& operator=(const FltkCanvas&) = delete;
@@ -38,6 +39,7 @@ class FltkCanvas final : public Canvas {
 
  private:
   XftFont* Font(const TFontSpec& wanted);
+  int factor_;
   bool clipped_ = false;
   std::vector<std::pair<TFontSpec, XftFont*>> fonts_;  // for this paint
 };

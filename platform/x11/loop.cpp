@@ -117,7 +117,8 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
   // FLTK takes the point relative to the window of the last event.
   const int dx = Fl::event_x_root() - Fl::event_x();
   const int dy = Fl::event_y_root() - Fl::event_y();
-  const Fl_Menu_Item* chosen = items[0].popup(screen.X - dx, screen.Y - dy);
+  const TPoint at = Screen().ToDevice(screen);
+  const Fl_Menu_Item* chosen = items[0].popup(at.X - dx, at.Y - dy);
   if (!chosen) return -1;
   return entryOf[static_cast<std::size_t>(chosen - items.data())];
 }

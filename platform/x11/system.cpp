@@ -14,6 +14,7 @@
 #include "platform/x11/errors.h"
 #include "platform/x11/guard.h"
 #include "platform/x11/session.h"
+#include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 // After the platform headers, like every X header (its None).
 #include <X11/extensions/XInput2.h>
@@ -29,7 +30,7 @@ struct PointerWatch {
   bool started = false;
   int opcode = 0;  // XInput2's; 0 without it, and every call asks the server
   bool armed = false;
-  TPoint last;
+  TPoint last;  // on the X screen
   std::int64_t askedMs = 0;
 };
 
@@ -96,7 +97,7 @@ TPoint X11Widgetset::CursorPos() {
   PointerWatch& w = Watch();
   if (!w.started) StartWatch(w);
   const std::int64_t now = CoarseMs();
-  if (w.armed && now - w.askedMs < 1000) return w.last;
+  if (w.armed && now - w.askedMs < 1000) return Screen().ToLogical(w.last);
   w.askedMs = now;
   // Watching before asking: a move in between is both in the answer and reported.
   if (w.opcode) Select(true);
@@ -104,14 +105,34 @@ TPoint X11Widgetset::CursorPos() {
   int x = 0, y = 0;
   Fl::get_mouse(x, y);
   w.last = {x, y};
-  return w.last;
+  return Screen().ToLogical(w.last);
 }
 
-TSize X11Widgetset::ScreenSize() {
-  UseToolkit();
-  int x = 0, y = 0, w = 0, h = 0;
-  Fl::screen_xywh(x, y, w, h, 0);
-  return TSize{w, h};
+TSize X11Widgetset::ScreenSize() { return Screen().Size(); }
+
+const ScreenMap& X11Widgetset::Screen() {
+  if (!screens_.Started()) {
+    screens_.Start(XDisplay());
+    if (!screens_.ScaleError().empty())
+      std::fprintf(stderr, "flonkie: %s\n", screens_.ScaleError().c_str());
+    // FLTK's own text (menus, message boxes) at the program's size.
+    FL_NORMAL_SIZE = static_cast<Fl_Fontsize>(FL_NORMAL_SIZE * screens_.Map().Factor());
+    Fl::add_handler(ScreenEvent);
+  }
+  return screens_.Map();
+}
+
+int X11Widgetset::ScreenEvent(int) {
+  X11Widgetset& ws = X11();
+  if (!fl_xevent) return 0;
+  const TRect before = ws.screens_.Map().Primary();
+  if (!ws.screens_.Changed(*fl_xevent)) return 0;
+  // Windows stay where they are on the screen; where the program's screen starts moved
+  // under them.
+  if (ws.screens_.Map().Primary().Left != before.Left ||
+      ws.screens_.Map().Primary().Top != before.Top)
+    for (const auto& [handle, form] : ws.forms_) form->Moved();
+  return 0;  // FLTK keeps its own view of the screens too
 }
 
 void X11Widgetset::MessageBeep(std::uint32_t) {

@@ -85,6 +85,8 @@ void UseToolkit() {
   if (!XQueryExtension(fl_display, "DOUBLE-BUFFER", &opcode, &event, &dbeFirstError))
     dbeFirstError = -1;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
+  // FLTK chose its own events on the root window: ours come on top again.
+  WatchRootConfiguration(fl_display);
 }
 
 X11Widgetset& X11() {
@@ -146,7 +148,13 @@ WindowHandle X11Widgetset::CreateFormWindow(const WindowParams& params, WindowEv
 TRect X11Widgetset::FrameInsets(const WindowParams& params) {
   if (!params.Frame) return {};
   std::optional<TRect>& known = measuredInsets_[params.ToolWindow ? 1 : 0];
-  if (!known) known = MeasureFrame(params);
+  if (!known) {
+    // The window manager's frame is drawn at the screen's own size.
+    const TRect frame = MeasureFrame(params);
+    const ScreenMap& map = Screen();
+    known = TRect{map.UnscaleUp(frame.Left), map.UnscaleUp(frame.Top), map.UnscaleUp(frame.Right),
+                  map.UnscaleUp(frame.Bottom)};
+  }
   return *known;
 }
 
@@ -283,9 +291,12 @@ RegionHandle X11Widgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData
   Outline outline;
   outline.Banded = Banded(parsed->Rects);
   outline.Rects.reserve(parsed->Rects.size());
-  for (const TRect& r : parsed->Rects)
+  const ScreenMap& map = Screen();
+  for (const TRect& logical : parsed->Rects) {
+    const TRect r = map.Scale(logical);
     outline.Rects.push_back(
         {Coord(r.Left), Coord(r.Top), Extent(r.Left, r.Right), Extent(r.Top, r.Bottom)});
+  }
   const RegionHandle h = nextHandle_++;
   regions_[h] = std::move(outline);
   return h;
@@ -307,8 +318,11 @@ void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
 }
 
 TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
-  XftFont* face = OpenFont(font);
-  const TSize size{TextWidth(face, Utf8FromAnsi(text)), face->ascent + face->descent};
+  // Measured as it will be drawn, and enough room for it.
+  const ScreenMap& map = Screen();
+  XftFont* face = OpenFont(font, map.Factor());
+  const TSize size{map.UnscaleUp(TextWidth(face, Utf8FromAnsi(text))),
+                   map.UnscaleUp(face->ascent + face->descent)};
   CloseFont(face);
   return size;
 }

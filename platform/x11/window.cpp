@@ -62,13 +62,24 @@ TRect EstimatedFrame(const WindowParams& params) {
   return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
 }
 
+// The client area on the X screen for an outer frame in the program's coordinates.
+TRect DeviceClient(const ScreenMap& map, const TRect& outer, const TRect& insets) {
+  const TRect client{outer.Left + insets.Left, outer.Top + insets.Top,
+                     std::max(outer.Left + insets.Left + 1, outer.Right - insets.Right),
+                     std::max(outer.Top + insets.Top + 1, outer.Bottom - insets.Bottom)};
+  return map.ToDevice(client);
+}
+
 }  // namespace
 
 FormWindow::FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
                        WindowEvents* events, const TRect& insets)
-    : Fl_Double_Window(params.Bounds.Left + insets.Left, params.Bounds.Top + insets.Top,
-                       std::max(1, params.Bounds.Width() - insets.Left - insets.Right),
-                       std::max(1, params.Bounds.Height() - insets.Top - insets.Bottom)),
+    : FormWindow(ws, handle, params, events, insets,
+                 DeviceClient(ws.Screen(), params.Bounds, insets)) {}
+
+FormWindow::FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
+                       WindowEvents* events, const TRect& insets, const TRect& client)
+    : Fl_Double_Window(client.Left, client.Top, client.Width(), client.Height()),
       ws_(ws),
       handle_(handle),
       params_(params),
@@ -88,15 +99,15 @@ void FormWindow::CloseRequested(Fl_Widget* widget, void*) {
 }
 
 TRect FormWindow::Outer() const {
-  return {x() - insets_.Left, y() - insets_.Top, x() + w() + insets_.Right,
-          y() + h() + insets_.Bottom};
+  const TRect client = ws_.Screen().ToLogical(TRect{x(), y(), x() + w(), y() + h()});
+  return {client.Left - insets_.Left, client.Top - insets_.Top, client.Right + insets_.Right,
+          client.Bottom + insets_.Bottom};
 }
 
 void FormWindow::SetOuter(const TRect& outer) {
+  const TRect client = DeviceClient(ws_.Screen(), outer, insets_);
   applying_ = true;
-  resize(outer.Left + insets_.Left, outer.Top + insets_.Top,
-         outer.Width() - insets_.Left - insets_.Right,
-         outer.Height() - insets_.Top - insets_.Bottom);
+  resize(client.Left, client.Top, client.Width(), client.Height());
   applying_ = false;
 }
 
@@ -337,9 +348,10 @@ void FormWindow::ApplyShape() {
       continue;
     }
     // The outline is in window coordinates, which start at the frame.
-    XShapeCombineRectangles(fl_display, xid, kind, -insets_.Left, -insets_.Top, shape_.data(),
-                            static_cast<int>(shape_.size()), ShapeSet,
-                            banded_ ? YXBanded : Unsorted);
+    const ScreenMap& map = ws_.Screen();
+    XShapeCombineRectangles(fl_display, xid, kind, -map.Scale(insets_.Left),
+                            -map.Scale(insets_.Top), shape_.data(), static_cast<int>(shape_.size()),
+                            ShapeSet, banded_ ? YXBanded : Unsorted);
   }
 }
 
@@ -368,7 +380,8 @@ TShiftState FormWindow::Shift(bool isDouble, int extraState) const {
 TPoint FormWindow::ClientPoint() const {
   // From the pointer's screen position and where the window is now: a move the
   // program just made is already in it, unlike in the event's own coordinates.
-  return {Fl::event_x_root() - x(), Fl::event_y_root() - y()};
+  const ScreenMap& map = ws_.Screen();
+  return {map.Unscale(Fl::event_x_root() - x()), map.Unscale(Fl::event_y_root() - y())};
 }
 
 namespace {
@@ -443,7 +456,7 @@ int FormWindow::handle(int event) {
 
 void FormWindow::draw() {
   if (!events_) return;
-  FltkCanvas canvas;
+  FltkCanvas canvas(ws_.Screen().Factor());
   events_->WsPaint(canvas);
 }
 

@@ -26,7 +26,8 @@ class FormWindow final : public Fl_Double_Window {
   // Mapped, as far as we know: FLTK calls a window visible before it has an X window.
   bool Showing() { return shown() && visible(); }
   WindowHandle Handle() const { return handle_; }
-  // The outer frame in screen coordinates, from the client area and the insets.
+  // The outer frame in the program's screen coordinates, from the client area and the
+  // insets.
   TRect Outer() const;
   // Position and size in one request, as the program asked; no report back.
   void SetOuter(const TRect& outer);
@@ -47,6 +48,8 @@ class FormWindow final : public Fl_Double_Window {
   void Detach() { events_ = nullptr; }
 
  private:
+  FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
+             WindowEvents* events, const TRect& insets, const TRect& client);
   static void CloseRequested(Fl_Widget* widget, void*);
   void MovedFromOutside(int x, int y);
   void Restore();
@@ -66,7 +69,7 @@ class FormWindow final : public Fl_Double_Window {
   WindowHandle handle_;
   WindowParams params_;
   WindowEvents* events_;
-  TRect insets_;
+  TRect insets_;  // the frame's, in the program's pixels
   std::vector<XRectangle> shape_;
   bool shaped_ = false;
   bool banded_ = true;

@@ -7,6 +7,7 @@
 
 #include "platform/widgetset.h"
 #include "platform/x11/watch.h"
+#include "platform/x11/screens.h"
 #include "platform/x11/x11.h"
 
 class FormWindow;
@@ -84,6 +85,9 @@ class X11Widgetset final : public Widgetset {
   // What other clients did to our windows since the last tick, applied before the
   // tick's handlers run.
   void LookOutside();
+  // Where the program's screen lies on the X server's and how big its pixels are; read
+  // on first use, which chooses the factor for good.
+  const ScreenMap& Screen();
 
  private:
   struct AppWindow {
@@ -121,6 +125,7 @@ class X11Widgetset final : public Widgetset {
   void Dispatch(TimerGroup& group);
   void Prune(TimerGroup& group);
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
+  static int ScreenEvent(int);
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -135,6 +140,7 @@ class X11Widgetset final : public Widgetset {
   std::map<RegKey, OpenKey> keys_;
   std::optional<TRect> measuredInsets_[2];  // the window manager's frame: plain, tool
   OutsideWatch watch_;
+  Screens screens_;
   bool quit_ = false;
 };
 

@@ -28,6 +28,7 @@ LINUX = [
     ("libXfixes.a", "libXfixes", ["Keith Packard", "Oracle"]),
     ("libXrender.a", "libXrender", ["Keith Packard", "SuSE, Inc."]),
     ("libXinerama.a", "libXinerama", ["Oracle", "Permission is hereby granted"]),
+    ("libXrandr.a", "libXrandr", ["Compaq Computer Corporation", "Dave Airlie"]),
     ("libXi.a", "libXi", ["The Open Group", "Red Hat, Inc."]),
     ("libXext.a", "libXext", ["The Open Group", X11]),
     ("libSM.a", "libSM", ["The Open Group", X11]),

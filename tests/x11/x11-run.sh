@@ -12,6 +12,6 @@ DISPLAY=""
 # shellcheck disable=SC1090
 source "$state"
 # Nothing of the desktop the tests were started from leaks in.
-unset WAYLAND_DISPLAY SESSION_MANAGER
+unset WAYLAND_DISPLAY SESSION_MANAGER GDK_SCALE FLONKIE_SCALE
 export DISPLAY
 exec "$@"

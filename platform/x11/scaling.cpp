@@ -1,0 +1,125 @@
+#include "platform/x11/scaling.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+bool Set(const char* value) { return value && *value; }
+
+// A whole number written plainly ("2"; not "2.0", " 2", "+2" or "2x").
+std::optional<long> Whole(std::string_view text) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.front() == '-')
+    return std::nullopt;
+  return value;
+}
+
+std::optional<double> Dpi(std::string_view text) {
+  // The resource database holds text; Xft reads it with strtod.
+  const std::string copy(text);
+  char* end = nullptr;
+  const double dpi = std::strtod(copy.c_str(), &end);
+  if (end == copy.c_str() || !std::isfinite(dpi) || dpi <= 0) return std::nullopt;
+  return dpi;
+}
+
+std::int32_t Clamp(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t FloorDiv(std::int64_t v, std::int64_t by) {
+  return Clamp(v >= 0 ? v / by : -((-v + by - 1) / by));
+}
+
+// Sizes some televisions and projectors give for any screen: their shape, not their size.
+bool ShapeForSize(TSize mm) {
+  for (const TSize shape : {TSize{16, 9}, TSize{16, 10}, TSize{160, 90}, TSize{160, 100}})
+    if (mm == shape) return true;
+  return false;
+}
+
+}  // namespace
+
+int ScaleForDpi(double dpi) {
+  if (!(dpi > 0)) return 1;
+  return static_cast<int>(std::clamp(std::floor((dpi + 48) / 96), 1.0, double{kMaxScale}));
+}
+
+ScaleChoice ChooseScale(const ScaleSources& s) {
+  ScaleChoice choice;
+  if (Set(s.Override)) {
+    const std::optional<long> factor = Whole(s.Override);
+    if (factor && *factor >= 1 && *factor <= kMaxScale) {
+      choice.Factor = static_cast<int>(*factor);
+      return choice;
+    }
+    choice.Error = "FLONKIE_SCALE must be a whole number from 1 to " + std::to_string(kMaxScale) +
+                   ", not \"" + s.Override + "\"; it is ignored";
+  }
+  if (Set(s.GdkScale)) {
+    if (const std::optional<long> factor = Whole(s.GdkScale); factor && *factor >= 1) {
+      choice.Factor = static_cast<int>(std::min<long>(*factor, kMaxScale));
+      return choice;
+    }
+  }
+  if (Set(s.XftDpi)) {
+    if (const std::optional<double> dpi = Dpi(s.XftDpi)) {
+      choice.Factor = ScaleForDpi(*dpi);
+      return choice;
+    }
+  }
+  const TSize px = s.MonitorPixels;
+  const TSize mm = s.MonitorMillimetres;
+  if (px.cx > 0 && px.cy > 0 && mm.cx > 0 && mm.cy > 0 && !ShapeForSize(mm)) {
+    // Dense both ways, or it is not believed.
+    choice.Factor = std::min(ScaleForDpi(px.cx * 25.4 / mm.cx), ScaleForDpi(px.cy * 25.4 / mm.cy));
+  }
+  return choice;
+}
+
+ScreenMap::ScreenMap(const TRect& primary, int factor)
+    : primary_(primary), factor_(std::clamp(factor, 1, kMaxScale)) {}
+
+TSize ScreenMap::Size() const { return {Unscale(primary_.Width()), Unscale(primary_.Height())}; }
+
+TPoint ScreenMap::ToDevice(TPoint p) const {
+  return {Clamp(std::int64_t{p.X} * factor_ + primary_.Left),
+          Clamp(std::int64_t{p.Y} * factor_ + primary_.Top)};
+}
+
+TPoint ScreenMap::ToLogical(TPoint p) const {
+  return {FloorDiv(std::int64_t{p.X} - primary_.Left, factor_),
+          FloorDiv(std::int64_t{p.Y} - primary_.Top, factor_)};
+}
+
+TRect ScreenMap::ToDevice(const TRect& r) const {
+  const TPoint a = ToDevice(TPoint{r.Left, r.Top});
+  const TPoint b = ToDevice(TPoint{r.Right, r.Bottom});
+  return {a.X, a.Y, b.X, b.Y};
+}
+
+TRect ScreenMap::ToLogical(const TRect& r) const {
+  const TPoint a = ToLogical(TPoint{r.Left, r.Top});
+  const TPoint b = ToLogical(TPoint{r.Right, r.Bottom});
+  return {a.X, a.Y, b.X, b.Y};
+}
+
+std::int32_t ScreenMap::Scale(std::int32_t v) const { return Clamp(std::int64_t{v} * factor_); }
+
+TRect ScreenMap::Scale(const TRect& r) const {
+  return {Scale(r.Left), Scale(r.Top), Scale(r.Right), Scale(r.Bottom)};
+}
+
+std::int32_t ScreenMap::Unscale(std::int32_t v) const { return FloorDiv(v, factor_); }
+
+std::int32_t ScreenMap::UnscaleUp(std::int32_t v) const {
+  return Clamp(-std::int64_t{FloorDiv(-std::int64_t{v}, factor_)});
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The program's screen on the X server's. The program works in the pixels of a 96 dpi
+// screen whose top-left corner is the primary monitor's, as a Windows program that knows
+// nothing of monitor scaling does; on the X server each of its pixels is a square of
+// Factor() device pixels, and its 0,0 is the primary monitor's corner.
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+// Whole scaling factors a program may be given.
+constexpr int kMaxScale = 8;
+
+// The factor for a screen of `dpi` dots per inch: 1 below 144, 2 from 144, 3 from 240,
+// and so on (the nearest whole multiple of 96, halves rounded up), at most kMaxScale.
+int ScaleForDpi(double dpi);
+
+// What the factor is chosen from, strongest first; null or empty where not set.
+struct ScaleSources {
+  const char* Override = nullptr;  // FLONKIE_SCALE
+  const char* GdkScale = nullptr;  // GDK_SCALE
+  const char* XftDpi = nullptr;    // Xft.dpi in the X resource database
+  TSize MonitorPixels;             // the primary monitor: its size on the screen...
+  TSize MonitorMillimetres;        // ...and as it says it is (0 when it does not say)
+};
+
+struct ScaleChoice {
+  int Factor = 1;
+  std::string Error;  // a bad FLONKIE_SCALE, which was passed over; empty when none
+};
+
+ScaleChoice ChooseScale(const ScaleSources& sources);
+
+// The primary monitor's rectangle in device pixels and the factor.
+class ScreenMap {
+ public:
+  ScreenMap() = default;
+  ScreenMap(const TRect& primary, int factor);
+
+  int Factor() const { return factor_; }
+  const TRect& Primary() const { return primary_; }
+  // The primary monitor in the program's pixels (a partial pixel left out).
+  TSize Size() const;
+
+  // Points on the screen.
+  TPoint ToDevice(TPoint p) const;
+  TPoint ToLogical(TPoint p) const;
+  TRect ToDevice(const TRect& r) const;
+  TRect ToLogical(const TRect& r) const;
+
+  // Lengths and points inside a window, which have no origin to shift.
+  std::int32_t Scale(std::int32_t v) const;
+  TRect Scale(const TRect& r) const;
+  std::int32_t Unscale(std::int32_t v) const;    // the program pixel a device pixel lies in
+  std::int32_t UnscaleUp(std::int32_t v) const;  // enough program pixels to cover v
+
+ private:
+  TRect primary_{0, 0, 1, 1};
+  int factor_ = 1;
+};

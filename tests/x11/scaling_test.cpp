@@ -1,0 +1,111 @@
+// The scaling factor's rule and the conversions between the program's pixels and the X
+// server's; pure, so no display is needed.
+#include "platform/x11/scaling.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Scaling, FactorForDpi) {
+  const struct {
+    double dpi;
+    int factor;
+  } cases[] = {{0, 1},   {-5, 1},  {72, 1},  {96, 1},  {143.9, 1}, {144, 2},
+               {192, 2}, {239, 2}, {240, 3}, {288, 3}, {336, 4},   {5000, kMaxScale}};
+  for (const auto& c : cases) EXPECT_EQ(ScaleForDpi(c.dpi), c.factor) << c.dpi;
+}
+
+TEST(Scaling, WhichSourceDecides) {
+  const TSize fullHd{1920, 1080};
+  const TSize dense{254, 143};  // 1920 x 1080 on 254 x 143 mm: 192 dpi
+  const TSize plain{508, 286};  // 96 dpi
+  const struct {
+    const char* what;
+    ScaleSources sources;
+    int factor;
+    bool error;
+  } cases[] = {
+      {"nothing known", {}, 1, false},
+      {"the override", {"2", "3", "288", fullHd, dense}, 2, false},
+      {"the override at 1 beats everything", {"1", "2", "192", fullHd, dense}, 1, false},
+      {"an empty override is no override", {"", "3", nullptr, fullHd, plain}, 3, false},
+      {"a bad override is named and passed over", {"2x", "3", nullptr, fullHd, plain}, 3, true},
+      {"an override out of range", {"9", nullptr, nullptr, fullHd, plain}, 1, true},
+      {"an override of 0", {"0", nullptr, "192", fullHd, plain}, 2, true},
+      {"a negative override", {"-2", nullptr, nullptr, fullHd, dense}, 2, true},
+      {"GDK_SCALE", {nullptr, "2", "96", fullHd, plain}, 2, false},
+      {"GDK_SCALE beyond the largest factor", {nullptr, "20", nullptr, fullHd, plain}, 8, false},
+      {"a bad GDK_SCALE is passed over quietly", {nullptr, "1.5", "192", fullHd, plain}, 2, false},
+      {"Xft.dpi", {nullptr, nullptr, "192", fullHd, plain}, 2, false},
+      {"Xft.dpi of 96 beats a dense monitor", {nullptr, nullptr, "96", fullHd, dense}, 1, false},
+      {"Xft.dpi with a fraction", {nullptr, nullptr, "239.5", fullHd, plain}, 2, false},
+      {"a bad Xft.dpi is passed over", {nullptr, nullptr, "high", fullHd, dense}, 2, false},
+      {"the monitor's size", {nullptr, nullptr, nullptr, fullHd, dense}, 2, false},
+      {"a monitor of 96 dpi", {nullptr, nullptr, nullptr, fullHd, plain}, 1, false},
+      {"a monitor that gives no size", {nullptr, nullptr, nullptr, fullHd, {0, 0}}, 1, false},
+      {"the same in centimetres", {nullptr, nullptr, nullptr, fullHd, {160, 90}}, 1, false},
+      {"a monitor that gives its shape for its size",
+       {nullptr, nullptr, nullptr, fullHd, {16, 9}},
+       1,
+       false},
+      {"dense one way only", {nullptr, nullptr, nullptr, fullHd, {254, 286}}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScaleChoice choice = ChooseScale(c.sources);
+    EXPECT_EQ(choice.Factor, c.factor);
+    EXPECT_EQ(!choice.Error.empty(), c.error) << choice.Error;
+    if (c.error) {
+      EXPECT_NE(choice.Error.find(c.sources.Override), std::string::npos);
+    }
+  }
+}
+
+TEST(Scaling, ScreenPointsBothWays) {
+  const struct {
+    TRect primary;
+    int factor;
+    TPoint program, device;
+  } cases[] = {
+      {{0, 0, 1024, 768}, 1, {10, 20}, {10, 20}},
+      {{1024, 0, 2048, 768}, 1, {10, 20}, {1034, 20}},
+      {{1024, 0, 2048, 768}, 1, {-1034, -20}, {-10, -20}},
+      {{0, 0, 3840, 2160}, 2, {10, 20}, {20, 40}},
+      {{3840, 100, 7680, 2260}, 2, {-5, 7}, {3830, 114}},
+      {{0, 0, 3840, 2160}, 3, {-1, -1}, {-3, -3}},
+  };
+  for (const auto& c : cases) {
+    const ScreenMap map(c.primary, c.factor);
+    EXPECT_EQ(map.ToDevice(c.program), c.device);
+    EXPECT_EQ(map.ToLogical(c.device), c.program);
+  }
+  // A device pixel between two program pixels belongs to the one it lies in.
+  const ScreenMap two({100, 0, 1100, 800}, 2);
+  EXPECT_EQ(two.ToLogical(TPoint{103, 5}), (TPoint{1, 2}));
+  EXPECT_EQ(two.ToLogical(TPoint{99, -1}), (TPoint{-1, -1}));
+  EXPECT_EQ(two.ToDevice(TRect{0, 0, 217, 214}), (TRect{100, 0, 534, 428}));
+  EXPECT_EQ(two.Size(), (TSize{500, 400}));
+  EXPECT_EQ(ScreenMap({0, 0, 1025, 769}, 2).Size(), (TSize{512, 384})) << "no partial pixel";
+}
+
+TEST(Scaling, LengthsAndTheirLimits) {
+  const ScreenMap one({0, 0, 800, 600}, 1);
+  const ScreenMap three({0, 0, 800, 600}, 3);
+  for (int v : {-7, 0, 1, 217}) {
+    EXPECT_EQ(one.Scale(v), v);
+    EXPECT_EQ(one.Unscale(v), v);
+    EXPECT_EQ(one.UnscaleUp(v), v);
+  }
+  EXPECT_EQ(three.Scale(TRect{1, 2, 3, 4}), (TRect{3, 6, 9, 12}));
+  EXPECT_EQ(three.Unscale(8), 2);
+  EXPECT_EQ(three.UnscaleUp(8), 3) << "measured text gets room for all of it";
+  EXPECT_EQ(three.UnscaleUp(9), 3);
+  EXPECT_EQ(three.Unscale(-1), -1);
+  EXPECT_EQ(three.UnscaleUp(-1), 0);
+  EXPECT_EQ(three.Scale(INT32_MAX), INT32_MAX) << "clamped, not wrapped";
+  EXPECT_EQ(three.ToDevice(TPoint{INT32_MIN, 0}).X, INT32_MIN);
+  EXPECT_EQ(ScreenMap({0, 0, 10, 10}, 0).Factor(), 1);
+  EXPECT_EQ(ScreenMap({0, 0, 10, 10}, 99).Factor(), kMaxScale);
+}
+
+}  // namespace
