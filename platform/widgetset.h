@@ -125,6 +125,7 @@ constexpr std::uint32_t kRegDword = 4;
 struct RegValue {
   std::uint32_t Type = 0;
   std::vector<std::uint8_t> Data;
+  bool operator==(const RegValue&) const = default;
 };
 
 class Widgetset {

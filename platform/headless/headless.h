@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,31 @@ struct HeadlessWindow {
   std::optional<RgnData> Region;  // after RegionSet: the outline, or none (a rectangle)
   PointerShape Pointer = PointerShape::Default;
   AnsiString Text;
+};
+
+// One SetWindowPos request, as the portable code made it.
+struct PosCall {
+  WindowHandle Wnd = 0;
+  WindowHandle InsertAfter = 0;
+  std::int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
+  std::uint32_t Flags = 0;  // swp:: bits
+  bool operator==(const PosCall&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const PosCall& c) {
+    return out << "SetWindowPos(" << c.Wnd << ", " << c.InsertAfter << ", " << c.X << ", " << c.Y
+               << ", " << c.Cx << ", " << c.Cy << ", flags 0x" << std::hex << c.Flags << std::dec
+               << ")";
+  }
+};
+
+// A window's client area as painted: 0x00BBGGRR pixels, row-major, top row first.
+// Text is drawn as solid boxes of its measured size, which is all the tests look at.
+struct HeadlessPicture {
+  std::int32_t Width = 0, Height = 0;
+  std::vector<std::uint32_t> Pixels;
+  std::uint32_t At(std::int32_t x, std::int32_t y) const {
+    return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                  static_cast<std::size_t>(x)];
+  }
 };
 
 struct DrawOp {
@@ -62,6 +88,7 @@ class HeadlessWidgetset : public Widgetset {
   // What the portable code asked for.
   std::map<WindowHandle, HeadlessWindow> Windows;
   std::vector<std::string> Log;
+  std::vector<PosCall> PosCalls;
   struct Box {
     AnsiString Text, Caption;
     MessageIcon Icon;
@@ -83,14 +110,16 @@ class HeadlessWidgetset : public Widgetset {
 
   // In-memory registry: key path (upper-cased, no leading backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
-  bool FailRegWrites = false;   // RegSetValue answers ERROR_ACCESS_DENIED
-  bool FailRegDeletes = false;  // RegDeleteValue of a value that is there does too
+  bool FailRegWrites = false;     // RegSetValue answers ERROR_ACCESS_DENIED
+  bool FailRegDeletes = false;    // RegDeleteValue of a value that is there does too
+  std::set<AnsiString> FailKeys;  // key paths whose open and create answer ERROR_ACCESS_DENIED
 
   // Test helpers.
   void Advance(std::uint64_t ms);                       // fires due timers in time order
   WindowHandle Find(std::string_view className) const;  // the newest window of that class
   HeadlessWindow& Window(WindowHandle wnd);
   std::vector<DrawOp> Paint(WindowHandle wnd);
+  HeadlessPicture Render(WindowHandle wnd);  // paints the client area into pixels
   std::size_t RunningTimers() const { return timers_.size(); }
 
   // Widgetset.
@@ -158,7 +187,7 @@ class HeadlessWidgetset : public Widgetset {
   bool quit_ = false;
 };
 
-// The backend instance; Reset gives every test a new, empty machine.
+// The backend instance; Reset empties it in place, so references to it stay valid.
 HeadlessWidgetset& Headless();
 void ResetHeadless();
 

@@ -1,15 +1,16 @@
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <utility>
 
+#include "platform/bitmap.h"
 #include "platform/headless/headless.h"
 #include "platform/program.h"
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
 
 namespace {
-std::unique_ptr<HeadlessWidgetset>& Instance() {
-  static std::unique_ptr<HeadlessWidgetset> instance = std::make_unique<HeadlessWidgetset>();
+HeadlessWidgetset& Instance() {
+  static HeadlessWidgetset instance;
   return instance;
 }
 
@@ -31,13 +32,56 @@ class RecordingCanvas : public Canvas {
   void ClipRect(const TRect&) override {}
 };
 
+// Paints into pixels, clipped to the client area and to the last ClipRect.
+class PixelCanvas : public Canvas {
+ public:
+  PixelCanvas(HeadlessWidgetset& ws, std::int32_t width, std::int32_t height) : ws_(ws) {
+    picture_.Width = std::max(0, width);
+    picture_.Height = std::max(0, height);
+    picture_.Pixels.assign(
+        static_cast<std::size_t>(picture_.Width) * static_cast<std::size_t>(picture_.Height), 0);
+    clip_ = {0, 0, picture_.Width, picture_.Height};
+  }
+  HeadlessPicture Take() { return std::move(picture_); }
+
+  void FillRect(const TRect& r, TColor color) override {
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+      for (std::int32_t x = r.Left; x < r.Right; ++x) Put(x, y, color);
+  }
+  void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) override {
+    for (std::int32_t row = 0; row < image.Height; ++row)
+      for (std::int32_t col = 0; col < image.Width; ++col)
+        Put(x + col, y + row, image.Pixel(col, row));
+  }
+  void DrawText(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
+                TColor color) override {
+    const TSize size = ws_.MeasureText(text, font);
+    FillRect({x, y, x + size.cx, y + size.cy}, color);
+  }
+  void ClipRect(const TRect& r) override {
+    clip_ = {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, picture_.Width),
+             std::min(r.Bottom, picture_.Height)};
+  }
+
+ private:
+  void Put(std::int32_t x, std::int32_t y, std::uint32_t color) {
+    if (x < clip_.Left || x >= clip_.Right || y < clip_.Top || y >= clip_.Bottom) return;
+    picture_.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.Width) +
+                    static_cast<std::size_t>(x)] = color;
+  }
+  HeadlessWidgetset& ws_;
+  HeadlessPicture picture_;
+  TRect clip_;
+};
+
 constexpr std::int32_t kErrorFileNotFound = 2;
+constexpr std::int32_t kErrorAccessDenied = 5;
 constexpr std::int32_t kErrorInvalidHandle = 6;
 constexpr std::int32_t kErrorAlreadyExists = 183;
 }  // namespace
 
-HeadlessWidgetset& Headless() { return *Instance(); }
-void ResetHeadless() { Instance() = std::make_unique<HeadlessWidgetset>(); }
+HeadlessWidgetset& Headless() { return Instance(); }
+void ResetHeadless() { Instance() = HeadlessWidgetset(); }
 Widgetset& WS() { return Headless(); }
 
 int RunHeadlessProgram() {
@@ -75,6 +119,15 @@ std::vector<DrawOp> HeadlessWidgetset::Paint(WindowHandle wnd) {
   RecordingCanvas canvas;
   Window(wnd).Events->WsPaint(canvas);
   return canvas.Ops;
+}
+
+HeadlessPicture HeadlessWidgetset::Render(WindowHandle wnd) {
+  HeadlessWindow& w = Window(wnd);
+  const TRect in = FrameInsets(w.Params);
+  PixelCanvas canvas(*this, w.Bounds.Width() - in.Left - in.Right,
+                     w.Bounds.Height() - in.Top - in.Bottom);
+  w.Events->WsPaint(canvas);
+  return canvas.Take();
 }
 
 WindowHandle HeadlessWidgetset::CreateAppWindow(const AnsiString& title, WindowEvents* events) {
@@ -121,6 +174,7 @@ void HeadlessWidgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter,
   Log.push_back("SetWindowPos " + Num(static_cast<std::int64_t>(wnd)) + " " +
                 Num(static_cast<std::int64_t>(insertAfter)) + " " + Num(x) + " " + Num(y) + " " +
                 Num(cx) + " " + Num(cy) + " " + Num(flags));
+  PosCalls.push_back({wnd, insertAfter, x, y, cx, cy, flags});
   HeadlessWindow& w = Window(wnd);
   if (!(flags & swp::NoMove)) w.Bounds = {x, y, x + w.Bounds.Width(), y + w.Bounds.Height()};
   if (!(flags & swp::NoSize))
@@ -293,6 +347,7 @@ AnsiString HeadlessWidgetset::KeyPath(std::uintptr_t root, const AnsiString& sub
 std::int32_t HeadlessWidgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey,
                                            RegKey& key) {
   const AnsiString path = KeyPath(root, subKey);
+  if (FailKeys.count(path)) return kErrorAccessDenied;
   if (!Registry.count(path)) return kErrorFileNotFound;
   key = nextHandle_++;
   openKeys_[key] = path;
@@ -302,6 +357,7 @@ std::int32_t HeadlessWidgetset::RegOpenKey(std::uintptr_t root, const AnsiString
 std::int32_t HeadlessWidgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
                                              RegKey& key) {
   const AnsiString path = KeyPath(root, subKey);
+  if (FailKeys.count(path)) return kErrorAccessDenied;
   Registry[path];
   key = nextHandle_++;
   openKeys_[key] = path;
@@ -322,7 +378,7 @@ std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
                                             const RegValue& value) {
   const auto k = openKeys_.find(key);
   if (k == openKeys_.end()) return kErrorInvalidHandle;
-  if (FailRegWrites) return 5;
+  if (FailRegWrites) return kErrorAccessDenied;
   Registry[k->second][UpperCase(name)] = value;
   return 0;
 }
@@ -333,7 +389,7 @@ std::int32_t HeadlessWidgetset::RegDeleteValue(RegKey key, const AnsiString& nam
   auto& values = Registry[k->second];
   const auto v = values.find(UpperCase(name));
   if (v == values.end()) return kErrorFileNotFound;
-  if (FailRegDeletes) return 5;
+  if (FailRegDeletes) return kErrorAccessDenied;
   values.erase(v);
   return 0;
 }

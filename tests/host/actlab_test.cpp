@@ -79,6 +79,17 @@ TEST_F(ActiveLabel, HiddenFormStillSwitchesAndUnchangedColoursRepaintNothing) {
   EXPECT_EQ(h.Log, (std::vector<std::string>{"Invalidate " + std::to_string(form->Handle())}));
 }
 
+TEST_F(ActiveLabel, HiddenLabelStillSwitches) {
+  form->Show();
+  label->SetVisible(false);
+  CursorAt(5, 5);
+  EXPECT_EQ(label->Font().Color, clBlue);
+  EXPECT_EQ(label->Color(), clBlack);
+  CursorAt(-5, 5);
+  EXPECT_EQ(label->Font().Color, clWindowText);
+  EXPECT_EQ(label->Color(), clBtnFace);
+}
+
 TEST_F(ActiveLabel, NewColourShowsAtTheNextTick) {
   CursorAt(5, 5);
   label->SetActiveColor(RGB(1, 2, 3));

@@ -1,4 +1,6 @@
 // "Load with Windows": the start-up check and the toggle, through the whole program.
+#include "app/VarConst.h"
+#include "platform/registry.h"
 #include "tests/host/program.h"
 #include "util/Jotdelv1.h"
 
@@ -195,6 +197,54 @@ TEST_F(Autostart, UncheckedItemOverwritesAnyOldValue) {
   EXPECT_EQ(Bytes(*RunValue()), h.ExePath.find(' ') == std::string::npos
                                     ? h.ExePath + std::string(2, '\0')
                                     : "\"" + h.ExePath + "\"" + std::string(2, '\0'));
+}
+
+TEST_F(Autostart, SecondCopyNeitherReadsNorCreatesTheRunKey) {
+  const struct {
+    const char* what;
+    bool valueThere;
+  } cases[] = {{"no key yet: it is not created", false},
+               {"an unreadable value: it is not read, so no error box", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetHeadless();
+    h.Guards.insert("FLONKIE");
+    if (c.valueThere) SetRunValue(REG_DWORD, std::string("\x01\x00\x00\x00", 4));
+    const auto before = h.Registry;
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(h.Registry, before);
+    EXPECT_TRUE(h.Boxes.empty());
+  }
+}
+
+// When the Run key itself cannot be opened, nothing may land on, or come from, another key.
+class RunKeyRefused : public ::testing::Test {
+ protected:
+  HeadlessWidgetset& h = (ResetHeadless(), Headless());
+  void SetUp() override {
+    h.FailKeys.insert("HKCU\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN");
+    // A value of the same name one level up, where a fallback would find it.
+    h.Registry["HKCU"]["FLONKIE"] = RegValue{REG_SZ, {'x', 0}};
+    h.Registry["HKCU\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN"]["FLONKIE"] =
+        RegValue{REG_SZ, {'r', 0}};
+    before = h.Registry;
+  }
+  std::map<AnsiString, std::map<AnsiString, RegValue>> before;
+};
+
+TEST_F(RunKeyRefused, ReadGivesTheDefault) {
+  EXPECT_EQ(ReadRegValue(RunRoot, RunKey, "Flonkie", "dflt"), "dflt");
+  EXPECT_EQ(h.Registry, before);
+}
+
+TEST_F(RunKeyRefused, WriteFailsAndWritesNothing) {
+  EXPECT_THROW(WriteRegValue(RunRoot, RunKey, "Flonkie", "C:\\f.exe"), ERegistryException);
+  EXPECT_EQ(h.Registry, before);
+}
+
+TEST_F(RunKeyRefused, DeleteFailsAndDeletesNothing) {
+  EXPECT_THROW(DeleteRegValue(RunRoot, RunKey, "Flonkie"), ERegistryException);
+  EXPECT_EQ(h.Registry, before);
 }
 
 }  // namespace

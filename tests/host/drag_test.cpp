@@ -48,22 +48,17 @@ class Drag : public ::testing::Test {
     };
     form->Show();
     wnd = form->Handle();
-    h.Log.clear();
+    h.PosCalls.clear();
   }
   void TearDown() override {
     TComponent::Free(Application);
     Application = nullptr;
   }
   WindowEvents& Win() { return *h.Window(wnd).Events; }
-  std::vector<std::string> Moves() {
-    std::vector<std::string> moves;
-    for (const auto& l : h.Log)
-      if (l.rfind("SetWindowPos", 0) == 0) moves.push_back(l);
-    return moves;
-  }
-  std::string Pos(int x, int y, int w = 217, int hgt = 214) {
-    return "SetWindowPos " + std::to_string(wnd) + " 0 " + std::to_string(x) + " " +
-           std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(hgt) + " 64";
+  const std::vector<PosCall>& Moves() const { return h.PosCalls; }
+  // A drag step: position and size together, shown, raised and activated.
+  PosCall Pos(int x, int y, int w = 217, int hgt = 214) const {
+    return {wnd, 0, x, y, w, hgt, swp::ShowWindow};
   }
 
   TForm* form = nullptr;
@@ -79,7 +74,7 @@ TEST_F(Drag, LeftDragKeepsThePressPointUnderTheCursor) {
   Win().WsMouseMove({ssLeft}, 55, 65);  // relative to the window, which moved
   Win().WsMouseUp(TMouseButton::mbLeft, {}, 55, 65);
   Win().WsMouseMove({}, 10, 10);
-  EXPECT_EQ(Moves(), (std::vector<std::string>{Pos(110, 205), Pos(115, 210)}));
+  EXPECT_EQ(Moves(), (std::vector<PosCall>{Pos(110, 205), Pos(115, 210)}));
   EXPECT_EQ(form->Left(), 115);
   EXPECT_EQ(events, (std::vector<std::string>{"down", "move", "move", "up", "move"}));
 }
@@ -87,7 +82,7 @@ TEST_F(Drag, LeftDragKeepsThePressPointUnderTheCursor) {
 TEST_F(Drag, MoveAtThePressPointStillCallsSetWindowPos) {
   Win().WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 50, 60);
   Win().WsMouseMove({ssLeft}, 50, 60);
-  EXPECT_EQ(Moves(), (std::vector<std::string>{Pos(100, 200)}));
+  EXPECT_EQ(Moves(), (std::vector<PosCall>{Pos(100, 200)}));
 }
 
 TEST_F(Drag, RightAndMiddleButtonsDragTooWithoutCapture) {
@@ -104,7 +99,7 @@ TEST_F(Drag, LeftPressCapturesUntilRelease) {
   Win().WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 10, 10);
   EXPECT_EQ(h.Captured, wnd);
   Win().WsMouseMove({ssLeft}, -300, 900);  // far outside: still delivered to the label
-  EXPECT_EQ(Moves(), (std::vector<std::string>{Pos(-210, 1090)}));
+  EXPECT_EQ(Moves(), (std::vector<PosCall>{Pos(-210, 1090)}));
   Win().WsMouseUp(TMouseButton::mbLeft, {}, -300, 900);
   EXPECT_EQ(h.Captured, 0u);
 }
@@ -119,9 +114,19 @@ TEST_F(Drag, MoveOrReleaseWithoutPressOnlyFireEvents) {
 TEST_F(Drag, DriftDuringDragAndResizeAreUndoneByTheNextStep) {
   Win().WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 50, 60);
   form->SetBounds(103, 197, 300, 300);  // the drift moved it; someone resized it
-  h.Log.clear();
+  h.PosCalls.clear();
   Win().WsMouseMove({ssLeft}, 50, 60);
-  EXPECT_EQ(Moves(), (std::vector<std::string>{Pos(103, 197)})) << "size back to the press's";
+  EXPECT_EQ(Moves(), (std::vector<PosCall>{Pos(103, 197)})) << "size back to the press's";
+}
+
+TEST_F(Drag, SecondPressDuringADragRecordsItsPointAndTheSizeAgain) {
+  Win().WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 50, 60);
+  Win().WsMouseMove({ssLeft}, 60, 65);  // the form is now at 110, 205
+  form->SetBounds(110, 205, 300, 250);
+  Win().WsMouseDown(TMouseButton::mbRight, {ssLeft | ssRight}, 10, 20);
+  h.PosCalls.clear();
+  Win().WsMouseMove({ssLeft | ssRight}, 15, 30);
+  EXPECT_EQ(Moves(), (std::vector<PosCall>{Pos(115, 215, 300, 250)}));
 }
 
 TEST_F(Drag, AboutShowsTheMessageAndStaysNull) {

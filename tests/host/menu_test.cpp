@@ -219,4 +219,38 @@ TEST_F(Menu, QuitMessageDuringTheBoxEndsWithOne) {
   EXPECT_EQ(Run({[&] { Choose(0); }, [&] { h.PostQuit(); }}), 1);
 }
 
+TEST_F(Menu, ChoiceOutsideTheItemsDoesNothing) {
+  std::size_t timers = 0;
+  bool checked = true;
+  Run({[&] {
+    for (int choice : {6, 7, 1000, -2}) Choose(choice);
+    timers = h.RunningTimers();
+    checked = F_Flonkie->m_lww->Checked();
+  }});
+  EXPECT_EQ(h.Menus.size(), 4u);
+  EXPECT_TRUE(h.ShellCalls.empty());
+  EXPECT_TRUE(h.Boxes.empty());
+  EXPECT_EQ(timers, 2u) << "no About box, no Exit sequence";
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(RunValue(), nullptr);
+}
+
+TEST_F(Menu, AboutBoxBackgroundReleasedOutsideTheBoxIsNoClick) {
+  std::vector<std::pair<TPoint, bool>> seen;  // release point, box still open
+  Run({[&] { Choose(0); },
+       [&] {
+         WindowEvents& a = Events(About());
+         const std::int32_t w = F_About->ClientWidth(), hgt = F_About->ClientHeight();
+         for (TPoint at :
+              {TPoint{-1, 140}, TPoint{w, 140}, TPoint{5, -1}, TPoint{5, hgt}, TPoint{-400, 900}}) {
+           a.WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 5, 140);
+           a.WsMouseUp(TMouseButton::mbLeft, {}, at.X, at.Y);
+           seen.push_back({at, h.Window(About()).Visible});
+         }
+         Events(About()).WsCloseRequest();
+       }});
+  for (const auto& [at, open] : seen) EXPECT_TRUE(open) << "released at " << at.X << "," << at.Y;
+  EXPECT_TRUE(h.ShellCalls.empty());
+}
+
 }  // namespace

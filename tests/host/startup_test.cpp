@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/Flonk_U.h"
+#include "platform/bitmap.h"
 #include "platform/headless/headless.h"
 #include "platform/rgndata.h"
 
@@ -80,9 +82,11 @@ TEST_F(Startup, OrderOfStartUpSteps) {
 TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
   std::vector<TRect> positions;
   std::size_t logBefore = 0, logAfter = 0;
+  WindowHandle mascot = 0;
   std::vector<std::function<void()>> steps;
   for (int i = 0; i < 5; ++i)
     steps.push_back([&] {
+      mascot = Mascot();
       positions.push_back(h.Window(Mascot()).Bounds);
       logBefore = h.Log.size();
       h.Advance(100);
@@ -95,8 +99,85 @@ TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
     EXPECT_EQ(positions[i].Top - positions[i - 1].Top, -Speed);
   }
   EXPECT_EQ(logAfter - logBefore, 1u) << "a tick is one SetWindowPos";
-  EXPECT_EQ(h.Log[logBefore].substr(0, 12), "SetWindowPos");
-  EXPECT_TRUE(h.Log[logBefore].ends_with(" 217 214 20")) << h.Log[logBefore];
+  ASSERT_FALSE(h.PosCalls.empty());
+  const PosCall& last = h.PosCalls.back();
+  EXPECT_EQ(last, (PosCall{mascot, 0, positions.back().Left + Speed, positions.back().Top - Speed,
+                           217, 214, swp::NoZOrder | swp::NoActivate}));
+}
+
+TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {
+  TRect after;
+  Run({[&] {
+    h.Window(Mascot()).Events->WsMoved({100, 300, 400, 650});  // resized from outside
+    h.Advance(100);
+    after = h.Window(Mascot()).Bounds;
+  }});
+  EXPECT_EQ(after.Width(), 217);
+  EXPECT_EQ(after.Height(), 214);
+}
+
+TEST_F(Startup, MascotWindowShowsExactlyThePictureFromItsCorner) {
+  HeadlessPicture shown;
+  Run({[&] { shown = h.Render(Mascot()); }});
+  const auto bytes = h.FindResource("FLONKIE", "BMP");
+  ASSERT_TRUE(bytes);
+  const std::optional<DibImage> picture = DecodeBmp(*bytes);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(shown.Width, picture->Width);
+  ASSERT_EQ(shown.Height, picture->Height);
+  // Anything else on top (the drag label's text, the form's colour) shows as a difference.
+  std::size_t differing = 0;
+  for (std::int32_t y = 0; y < shown.Height; ++y)
+    for (std::int32_t x = 0; x < shown.Width; ++x)
+      if (shown.At(x, y) != picture->Pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0u);
+}
+
+// Each start is seeded from the clock: a start's place and speed follow from its seed alone.
+TEST_F(Startup, EveryStartDrawsItsSpeedAndPlaceFromTheClock) {
+  struct Start {
+    std::int32_t left, top, speed;
+    bool operator==(const Start&) const = default;
+  };
+  const auto start = [&](std::uint64_t seed) {
+    ResetHeadless();
+    h.Screen = {1024, 300};  // room for 807 left edges but only 86 top edges
+    h.Seed = seed;
+    Start s{};
+    Run({[&] {
+      const TRect before = h.Window(Mascot()).Bounds;
+      h.Advance(100);
+      const TRect after = h.Window(Mascot()).Bounds;
+      s = {before.Left, before.Top, after.Left - before.Left};
+      EXPECT_EQ(after.Top - before.Top, -s.speed) << "the same step on both axes";
+    }});
+    return s;
+  };
+  std::vector<Start> starts;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed)
+    starts.push_back(start(seed * 0x9E3779B97F4A7C15u));
+  std::set<std::int32_t> speeds, lefts, tops;
+  bool leftBeyondTopRange = false, ordersDisagree = false, ordersAgree = false;
+  for (const Start& s : starts) {
+    speeds.insert(s.speed);
+    lefts.insert(s.left);
+    tops.insert(s.top);
+    EXPECT_GE(s.left, 0);
+    EXPECT_LE(s.left, 1024 - 217 - 1);
+    EXPECT_GE(s.top, 0);
+    EXPECT_LE(s.top, 300 - 214 - 1);
+    leftBeyondTopRange |= s.left >= 300 - 214;
+    for (const Start& o : starts) {
+      ordersDisagree |= s.left < o.left && s.top > o.top;
+      ordersAgree |= s.left < o.left && s.top < o.top;
+    }
+  }
+  EXPECT_EQ(speeds, (std::set<std::int32_t>{2, 3}));
+  EXPECT_GT(lefts.size(), 20u) << "the left edge varies from start to start";
+  EXPECT_GT(tops.size(), 20u) << "so does the top edge";
+  EXPECT_TRUE(leftBeyondTopRange) << "the left edge is drawn from the width";
+  EXPECT_TRUE(ordersDisagree && ordersAgree) << "left and top are drawn independently";
+  EXPECT_EQ(start(1 * 0x9E3779B97F4A7C15u), starts[0]) << "the same clock gives the same start";
 }
 
 TEST_F(Startup, SecondInstanceEndsWithOneBeforeShowingAnything) {
