@@ -180,6 +180,7 @@ class HeadlessWidgetset : public Widgetset {
     TimerEvents* Events;
   };
   void ActivateWindow(WindowHandle wnd);
+  std::optional<AnsiString> OpenPath(RegKey key) const;
   AnsiString KeyPath(std::uintptr_t root, const AnsiString& subKey) const;
   std::map<TimerHandle, Timer> timers_;
   std::map<RegKey, AnsiString> openKeys_;

@@ -78,6 +78,7 @@ constexpr std::int32_t kErrorFileNotFound = 2;
 constexpr std::int32_t kErrorAccessDenied = 5;
 constexpr std::int32_t kErrorInvalidHandle = 6;
 constexpr std::int32_t kErrorAlreadyExists = 183;
+constexpr RegKey kCurrentUser = 0x80000001;
 }  // namespace
 
 HeadlessWidgetset& Headless() { return Instance(); }
@@ -336,8 +337,16 @@ void HeadlessWidgetset::ShellExecute(WindowHandle owner, const char* operation,
   ShellCalls.push_back({owner, operation == nullptr, file, parameters, directory, showCmd});
 }
 
+// The predefined root is always open, as it is on Windows.
+std::optional<AnsiString> HeadlessWidgetset::OpenPath(RegKey key) const {
+  if (key == kCurrentUser) return AnsiString("HKCU");
+  const auto k = openKeys_.find(key);
+  if (k == openKeys_.end()) return std::nullopt;
+  return k->second;
+}
+
 AnsiString HeadlessWidgetset::KeyPath(std::uintptr_t root, const AnsiString& subKey) const {
-  AnsiString path = root == 0x80000001 ? "HKCU" : openKeys_.count(root) ? openKeys_.at(root) : "?";
+  AnsiString path = OpenPath(root).value_or("?");
   std::size_t start = 0;
   while (start < subKey.size() && subKey[start] == '\\') ++start;
   if (start < subKey.size()) path += "\\" + UpperCase(subKey.substr(start));
@@ -365,9 +374,9 @@ std::int32_t HeadlessWidgetset::RegCreateKey(std::uintptr_t root, const AnsiStri
 }
 
 std::int32_t HeadlessWidgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
-  const auto k = openKeys_.find(key);
-  if (k == openKeys_.end()) return kErrorInvalidHandle;
-  const auto& values = Registry[k->second];
+  const std::optional<AnsiString> path = OpenPath(key);
+  if (!path) return kErrorInvalidHandle;
+  const auto& values = Registry[*path];
   const auto v = values.find(UpperCase(name));
   if (v == values.end()) return kErrorFileNotFound;
   value = v->second;
@@ -376,17 +385,17 @@ std::int32_t HeadlessWidgetset::RegQueryValue(RegKey key, const AnsiString& name
 
 std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
                                             const RegValue& value) {
-  const auto k = openKeys_.find(key);
-  if (k == openKeys_.end()) return kErrorInvalidHandle;
+  const std::optional<AnsiString> path = OpenPath(key);
+  if (!path) return kErrorInvalidHandle;
   if (FailRegWrites) return kErrorAccessDenied;
-  Registry[k->second][UpperCase(name)] = value;
+  Registry[*path][UpperCase(name)] = value;
   return 0;
 }
 
 std::int32_t HeadlessWidgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
-  const auto k = openKeys_.find(key);
-  if (k == openKeys_.end()) return kErrorInvalidHandle;
-  auto& values = Registry[k->second];
+  const std::optional<AnsiString> path = OpenPath(key);
+  if (!path) return kErrorInvalidHandle;
+  auto& values = Registry[*path];
   const auto v = values.find(UpperCase(name));
   if (v == values.end()) return kErrorFileNotFound;
   if (FailRegDeletes) return kErrorAccessDenied;
