@@ -123,3 +123,20 @@ std::int32_t ScreenMap::Unscale(std::int32_t v) const { return FloorDiv(v, facto
 std::int32_t ScreenMap::UnscaleUp(std::int32_t v) const {
   return Clamp(-std::int64_t{FloorDiv(-std::int64_t{v}, factor_)});
 }
+
+namespace {
+std::int16_t Edge(std::int64_t v) {
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+std::uint16_t Span(std::int64_t from, std::int64_t to) {
+  return static_cast<std::uint16_t>(
+      std::clamp<std::int64_t>(to - from, 0, std::numeric_limits<std::uint16_t>::max()));
+}
+}  // namespace
+
+ProtocolRect ToProtocol(const TRect& device) {
+  const std::int16_t left = Edge(device.Left), top = Edge(device.Top);
+  return {left, top, Span(left, Edge(device.Right)), Span(top, Edge(device.Bottom))};
+}

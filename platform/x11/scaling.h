@@ -58,3 +58,13 @@ class ScreenMap {
   TRect primary_{0, 0, 1, 1};
   int factor_ = 1;
 };
+
+// A device rectangle in the X protocol's 16-bit fields. Both edges are clamped to the
+// coordinate range before the size is taken, so a part cut off on one side never widens
+// the other, and no difference of two 32-bit edges can overflow.
+struct ProtocolRect {
+  std::int16_t X = 0, Y = 0;
+  std::uint16_t Width = 0, Height = 0;
+  bool operator==(const ProtocolRect&) const = default;
+};
+ProtocolRect ToProtocol(const TRect& device);

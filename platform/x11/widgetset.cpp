@@ -25,16 +25,6 @@ void SetNames(Window xid, const AnsiString& title) {
   XChangeProperty(fl_display, xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes, length);
 }
 
-std::int16_t Coord(std::int32_t v) {
-  return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, std::numeric_limits<short>::min(),
-                                                            std::numeric_limits<short>::max()));
-}
-
-std::uint16_t Extent(std::int32_t from, std::int32_t to) {
-  return static_cast<std::uint16_t>(
-      std::clamp<std::int32_t>(to - from, 0, std::numeric_limits<std::uint16_t>::max()));
-}
-
 // Whether the rectangles keep to the X server's banded order (by rows, then left to
 // right, every rectangle of a row as tall as the row), so it need not sort them.
 bool Banded(const std::vector<TRect>& rects) {
@@ -293,9 +283,8 @@ RegionHandle X11Widgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData
   outline.Rects.reserve(parsed->Rects.size());
   const ScreenMap& map = Screen();
   for (const TRect& logical : parsed->Rects) {
-    const TRect r = map.Scale(logical);
-    outline.Rects.push_back(
-        {Coord(r.Left), Coord(r.Top), Extent(r.Left, r.Right), Extent(r.Top, r.Bottom)});
+    const ProtocolRect r = ToProtocol(map.Scale(logical));
+    outline.Rects.push_back({r.X, r.Y, r.Width, r.Height});
   }
   const RegionHandle h = nextHandle_++;
   regions_[h] = std::move(outline);

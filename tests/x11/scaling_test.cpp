@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(Scaling, FactorForDpi) {
@@ -106,6 +108,33 @@ TEST(Scaling, LengthsAndTheirLimits) {
   EXPECT_EQ(three.ToDevice(TPoint{INT32_MIN, 0}).X, INT32_MIN);
   EXPECT_EQ(ScreenMap({0, 0, 10, 10}, 0).Factor(), 1);
   EXPECT_EQ(ScreenMap({0, 0, 10, 10}, 99).Factor(), kMaxScale);
+}
+
+TEST(Scaling, ProtocolRectanglesClampBothEdges) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char* what;
+    TRect device;
+    ProtocolRect sent;
+  } cases[] = {
+      {"inside the range", {10, 20, 30, 60}, {10, 20, 20, 40}},
+      {"cut off on the left only", {-40000, 0, 10, 5}, {-32768, 0, 32778, 5}},
+      {"cut off at the top only", {0, -40000, 5, 10}, {0, -32768, 5, 32778}},
+      {"cut off on the right", {0, 0, 100000, 10}, {0, 0, 32767, 10}},
+      {"cut off on both sides", {-40000, -40000, 40000, 40000}, {-32768, -32768, 65535, 65535}},
+      {"the whole 32-bit range", {kMin, kMin, kMax, kMax}, {-32768, -32768, 65535, 65535}},
+      {"wholly beyond the right", {40000, 0, 50000, 10}, {32767, 0, 0, 10}},
+      {"wholly beyond the left", {-50000, 0, -40000, 10}, {-32768, 0, 0, 10}},
+      {"edges the wrong way round", {30, 10, 10, 5}, {30, 10, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ToProtocol(c.device), c.sent);
+  }
+  // Scaled first, as an outline is: a factor of 2 takes -20000 beyond the range.
+  const ScreenMap map({0, 0, 1920, 1080}, 2);
+  EXPECT_EQ(ToProtocol(map.Scale(TRect{-20000, 0, 5, 5})), (ProtocolRect{-32768, 0, 32778, 10}));
 }
 
 }  // namespace
