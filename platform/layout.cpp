@@ -138,6 +138,8 @@ class Parser {
     const bool hex = pos_ < text_.size() && text_[pos_] == '$';
     if (hex) ++pos_;
     const int base = hex ? 16 : 10;
+    // The most negative number has no positive twin, so it gets one more.
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     std::uint64_t value = 0;
     std::size_t digits = 0;
     while (pos_ < text_.size()) {
@@ -149,15 +151,14 @@ class Parser {
         digit = std::tolower(static_cast<unsigned char>(d)) - 'a' + 10;
       else
         break;
-      if (value > (UINT64_MAX / 2 - digit) / base) Fail("number too large");
+      if (value > (limit - static_cast<std::uint64_t>(digit)) / base) Fail("number too large");
       value = value * base + digit;
       ++digits;
       ++pos_;
     }
     if (digits == 0) Fail("digits expected");
     if (pos_ < text_.size() && IdentChar(text_[pos_])) Fail("bad number");
-    const auto magnitude = static_cast<std::int64_t>(value);
-    return negative ? -magnitude : magnitude;
+    return static_cast<std::int64_t>(negative ? 0 - value : value);  // modulo 2^64
   }
 
   // 'quoted' parts ('' is a quote) and #code parts, written next to each other.
@@ -206,6 +207,37 @@ class Parser {
   int line_ = 1;
 };
 
+bool IsName(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (const char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
+  return true;
+}
+
+// The writer only writes what the reader reads back the same; anything else is refused.
+void CheckName(const LayoutObject& o, const LayoutProperty& p, std::string_view name) {
+  if (IsName(name)) return;
+  throw EWriteError("Cannot write " + o.Name + "." + p.Name + ": " +
+                    (name.empty() ? AnsiString("it names nothing (a component or handler "
+                                               "without a name)")
+                                  : "'" + AnsiString(name) + "' is not a name"));
+}
+
+void CheckObject(const LayoutObject& o) {
+  if (o.Name.empty())
+    throw EWriteError("Cannot write a component of class " + o.ClassName + " without a name");
+  if (!IsName(o.Name)) throw EWriteError("Cannot write component '" + o.Name + "': not a name");
+  if (!IsName(o.ClassName))
+    throw EWriteError("Cannot write " + o.Name + ": '" + o.ClassName + "' is not a class name");
+  for (const LayoutProperty& p : o.Properties) {
+    if (!IsName(p.Name) || SameText(p.Name, "end") || SameText(p.Name, "object"))
+      throw EWriteError("Cannot write " + o.Name + ": '" + p.Name + "' is not a property name");
+    if (p.Value.kind == LayoutValue::Kind::Ident) CheckName(o, p, p.Value.Text);
+    if (p.Value.kind == LayoutValue::Kind::Set)
+      for (const AnsiString& item : p.Value.Items) CheckName(o, p, item);
+  }
+}
+
 void WriteString(AnsiString& out, const AnsiString& s) {
   bool quoted = false;
   for (const char ch : s) {
@@ -253,6 +285,8 @@ void WriteValue(AnsiString& out, const LayoutValue& v) {
 }
 
 void WriteObject(AnsiString& out, const LayoutObject& o, int depth) {
+  if (depth > kMaxDepth) throw EWriteError("Cannot write " + o.Name + ": nested too deeply");
+  CheckObject(o);
   const AnsiString indent(static_cast<std::size_t>(depth) * 2, ' ');
   out += indent + "object " + o.Name + ": " + o.ClassName + "\n";
   for (const LayoutProperty& p : o.Properties) {

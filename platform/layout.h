@@ -45,4 +45,6 @@ struct LayoutObject {
 
 // Throws EReadError naming the line for anything malformed.
 LayoutObject ParseLayout(std::string_view text);
+// What it writes, ParseLayout reads back equal; it throws EWriteError for what it cannot
+// (a component without a name, a value that names nothing).
 AnsiString WriteLayout(const LayoutObject& object);

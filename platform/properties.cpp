@@ -11,8 +11,15 @@ const PublishedMethod* LoadContext::FindMethod(std::string_view name) const {
 }
 
 void LoadContext::RunFixups() {
-  for (auto& fixup : fixups_) fixup();
+  std::vector<Fixup> pending = std::move(fixups_);
   fixups_.clear();
+  for (Fixup& fixup : pending) {
+    try {
+      fixup.Run();
+    } catch (const Exception& e) {
+      throw EReadError(fixup.Where + e.Message);
+    }
+  }
 }
 
 namespace props {

@@ -17,13 +17,21 @@ class LoadContext {
   explicit LoadContext(TComponent& root);
   TComponent& Root() { return root_; }
   const PublishedMethod* FindMethod(std::string_view name) const;
-  void Defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+  // Where the property being applied stands, for the errors of its fix-up.
+  void SetWhere(AnsiString where) { where_ = std::move(where); }
+  void Defer(std::function<void()> fixup) { fixups_.push_back({where_, std::move(fixup)}); }
+  // Runs every fix-up; an error is raised again prefixed with its property's place.
   void RunFixups();
 
  private:
+  struct Fixup {
+    AnsiString Where;
+    std::function<void()> Run;
+  };
   TComponent& root_;
   std::vector<MethodEntry> methods_;
-  std::vector<std::function<void()>> fixups_;
+  AnsiString where_;
+  std::vector<Fixup> fixups_;
 };
 
 struct IdentEntry {

@@ -24,7 +24,7 @@ class Loader {
 
   void Load(const LayoutObject& layout) {
     if (!SameText(layout.ClassName, root_.ClassType().Name))
-      throw EReadError("Layout is of class " + layout.ClassName + ", not " +
+      throw EReadError(At(layout) + "Layout is of class " + layout.ClassName + ", not " +
                        AnsiString(root_.ClassType().Name));
     root_.BeginLoading();
     root_.SetName(layout.Name);
@@ -42,15 +42,24 @@ class Loader {
     return StandardClass(name);
   }
 
+  // Every error names the object, the property where there is one, and the line.
+  static AnsiString At(const LayoutObject& object) {
+    return "Error reading " + object.Name + " (layout line " + std::to_string(object.Line) + "): ";
+  }
+  static AnsiString At(const LayoutObject& object, const LayoutProperty& p) {
+    return "Error reading " + object.Name + "." + p.Name + " (layout line " +
+           std::to_string(p.Line) + "): ";
+  }
+
   void Apply(TComponent& component, const LayoutObject& object) {
     for (const LayoutProperty& p : object.Properties) {
-      const AnsiString where = "Error reading " + object.Name + "." + p.Name + " (layout line " +
-                               std::to_string(p.Line) + "): ";
+      const AnsiString where = At(object, p);
       const PropInfo* info = component.ClassType().FindProperty(p.Name);
       if (!info) throw EReadError(where + "Property " + p.Name + " does not exist");
+      context_.SetWhere(where);
       try {
         info->Set(component, p.Value, context_);
-      } catch (const EReadError& e) {
+      } catch (const Exception& e) {  // a missing picture resource, say, as well as bad values
         throw EReadError(where + e.Message);
       }
     }
@@ -59,25 +68,31 @@ class Loader {
   void Children(TComponent& parent, const LayoutObject& object) {
     for (const LayoutObject& child : object.Children) {
       const ClassInfo* cls = FindClass(child.ClassName);
-      if (!cls || !cls->Create) throw EReadError("Class " + child.ClassName + " not found");
+      if (!cls || !cls->Create)
+        throw EReadError(At(child) + "Class " + child.ClassName + " not found");
       if (root_.FindComponent(child.Name) || SameText(root_.Name(), child.Name))
-        throw EReadError("A component named " + child.Name + " already exists");
+        throw EReadError(At(child) + "A component named " + child.Name + " already exists");
       TComponent* c = cls->Create(&root_);
       c->SetName(child.Name);
       c->BeginLoading();
       loaded_.push_back(c);
-      BindField(c);
-      parent.InsertChild(c);
+      BindField(c, child);
+      try {
+        parent.InsertChild(c);
+      } catch (const Exception& e) {
+        throw EReadError(At(child) + e.Message);
+      }
       Apply(*c, child);
       Children(*c, child);
     }
   }
 
-  void BindField(TComponent* c) {
+  void BindField(TComponent* c, const LayoutObject& object) {
     for (const FieldEntry& f : fields_) {
       if (!SameText(f.Name, c->Name())) continue;
       if (!c->ClassType().InheritsFrom(*f.Class))
-        throw EReadError("Field " + c->Name() + " is not of class " + AnsiString(f.Class->Name));
+        throw EReadError(At(object) + "Field " + c->Name() + " is not of class " +
+                         AnsiString(f.Class->Name));
       f.Assign(c);
     }
   }

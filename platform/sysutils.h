@@ -15,10 +15,10 @@ class Exception {
 class EResNotFound : public Exception {
   using Exception::Exception;
 };
-class EOutOfMemory : public Exception {
+class EReadError : public Exception {
   using Exception::Exception;
 };
-class EReadError : public Exception {
+class EWriteError : public Exception {
   using Exception::Exception;
 };
 class EInvalidOperation : public Exception {

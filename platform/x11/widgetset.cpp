@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"

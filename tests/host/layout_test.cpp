@@ -1,7 +1,10 @@
 // Stored layouts: the text format, loading through setters, binding, and errors.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/Flonk_U.h"
+#include "components/C_AMate.h"
 #include "platform/headless/headless.h"
 #include "platform/menus.h"
 #include "platform/streaming.h"
@@ -192,8 +195,123 @@ TEST_F(Loading, ErrorsNameTheObjectPropertyAndLine) {
   }
 }
 
+TEST_F(Loading, EveryErrorSaysWhereInFull) {
+  const struct {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"  object Lab: TJotScootle\n    PopupMenu = Nowhere\n  end\n",
+       "Error reading Lab.PopupMenu (layout line 3): Invalid property value: no component Nowhere"},
+      {"  object Lab: TJotScootle\n    PopupMenu = Tick\n  end\n  object Tick: TTimer\n  end\n",
+       "Error reading Lab.PopupMenu (layout line 3): Invalid property value"},
+      {"  object Lab: TTimer\n  end\n",
+       "Error reading Lab (layout line 2): Field Lab is not of class TJotScootle"},
+      {"  object I: TImage\n    Picture = 'NoSuchPicture'\n  end\n",
+       "Error reading I.Picture (layout line 3): Resource NoSuchPicture not found"},
+      {"  Color = clRed\n  object X: TNoSuchClass\n  end\n",
+       "Error reading X (layout line 3): Class TNoSuchClass not found"},
+      {"  object A: TTimer\n  end\n  object a: TLabel\n  end\n",
+       "Error reading a (layout line 4): A component named a already exists"},
+      {"  object TestForm: TLabel\n  end\n",
+       "Error reading TestForm (layout line 2): A component named TestForm already exists"},
+      {"  object Tick: TTimer\n    object L: TLabel\n    end\n  end\n",
+       "Error reading L (layout line 3): TTimer cannot hold TLabel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    TComponent::Free(form);
+    form = new TTestForm(Application);
+    try {
+      Load(c.body);
+      ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message, c.message);
+    }
+  }
+}
+
 TEST_F(Loading, WrongRootClassIsRefused) {
-  EXPECT_THROW(LoadLayout(*form, ParseLayout("object X: TOther\nend\n")), EReadError);
+  try {
+    LoadLayout(*form, ParseLayout("object X: TOther\nend\n"));
+    ADD_FAILURE() << "accepted";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message,
+              "Error reading X (layout line 1): Layout is of class TOther, not TTestForm");
+  }
+}
+
+TEST(LayoutText, MostNegativeNumberReadsBackAndOneBeyondIsRefused) {
+  LayoutObject o{"F",
+                 "TF",
+                 {{"A", {LayoutValue::Kind::Integer, INT64_MIN, {}, {}}, 0},
+                  {"B", {LayoutValue::Kind::Integer, INT64_MAX, {}, {}}, 0}},
+                 {},
+                 0};
+  EXPECT_EQ(ParseLayout(WriteLayout(o)), o);
+  for (const char* number : {"-9223372036854775809", "9223372036854775808"}) {
+    SCOPED_TRACE(number);
+    EXPECT_THROW(ParseLayout("object F: TF\n  A = " + std::string(number) + "\nend\n"), EReadError);
+  }
+}
+
+TEST(LayoutText, WriterRefusesWhatItsReaderWouldNotReadBack) {
+  const auto object = [](AnsiString name, std::vector<LayoutProperty> props) {
+    return LayoutObject{std::move(name), "TF", std::move(props), {}, 0};
+  };
+  const auto ident = [](AnsiString text) {
+    return LayoutValue{LayoutValue::Kind::Ident, 0, std::move(text), {}};
+  };
+  const struct {
+    const char* what;
+    LayoutObject o;
+    const char* message;
+  } cases[] = {
+      {"an unnamed component", object("", {}),
+       "Cannot write a component of class TF without a name"},
+      {"a name with a space", object("my form", {}),
+       "Cannot write component 'my form': not a name"},
+      {"a handler without a name", object("T", {{"OnTimer", ident(""), 0}}),
+       "Cannot write T.OnTimer: it names nothing"},
+      {"a value that is no name", object("T", {{"Mode", ident("two words"), 0}}),
+       "Cannot write T.Mode: 'two words' is not a name"},
+      {"a set item without a name",
+       object("T", {{"Icons", {LayoutValue::Kind::Set, 0, {}, {"biSystemMenu", ""}}, 0}}),
+       "Cannot write T.Icons: it names nothing"},
+      {"a property the reader takes for the block's end", object("T", {{"End", ident("x"), 0}}),
+       "Cannot write T: 'End' is not a property name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      WriteLayout(c.o);
+      ADD_FAILURE() << "written";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message.rfind(c.message, 0), 0u) << e.Message;
+    }
+  }
+  LayoutObject parent = object("P", {});
+  parent.Children.push_back(object("", {}));
+  EXPECT_THROW(WriteLayout(parent), EWriteError) << "a nested one too";
+}
+
+TEST(SavedComponents, WithoutNamesAreRefusedNotWrittenUnreadable) {
+  ResetHeadless();
+  Application = new TApplication(nullptr);
+  auto* mate = new TJOTAnimMate(Application);
+  EXPECT_THROW(WriteLayout(SaveComponent(*mate)), EWriteError) << "an unnamed component";
+  mate->SetName("PAM");
+  EXPECT_EQ(ParseLayout(WriteLayout(SaveComponent(*mate))), SaveComponent(*mate));
+  auto* label = new TJotScootle(Application);
+  label->SetName("PAL");
+  label->SetPopupMenu(new TPopupMenu(Application));
+  try {
+    WriteLayout(SaveComponent(*label));
+    ADD_FAILURE() << "a reference to an unnamed menu was written";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message.rfind("Cannot write PAL.PopupMenu: it names nothing", 0), 0u) << e.Message;
+  }
+  TComponent::Free(Application);
+  Application = nullptr;
 }
 
 TEST(ShippedLayout, MascotWindowHoldsItsStoredValues) {
