@@ -1,11 +1,15 @@
 #include "components/C_MovLab.h"
 
-#include "app/authorVC.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/properties.h"
 #include "platform/sysutils.h"
 #include "platform/winapi.h"
+
+namespace {
+// The component's own maker, shown by its About property wherever it is used.
+const AnsiString kAuthor = "the Flonkie developers";
+}  // namespace
 
 TPoint DragTarget(TPoint form, TPoint cursor, TPoint down) {
   return {Wrap32(std::int64_t{form.X} + cursor.X - down.X),
@@ -27,7 +31,7 @@ const ClassInfo& TJotScootle::Class() {
 }
 
 void TJotScootle::SetAbout(TStrings*) {
-  ShowMessage("Scootle v1.1" + AnsiString(1, '\x1E') + "by " + AuthorName);
+  ShowMessage("Scootle v1.1" + AnsiString(1, '\x1E') + "by " + kAuthor);
 }
 
 void TJotScootle::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X,

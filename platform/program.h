@@ -3,7 +3,7 @@
 // and the orderly teardown that every end of the process goes through.
 #include <functional>
 
-// The main routine, defined by the program (app/main.cpp).
+// The main routine, defined by the program (app/Flonkie.cpp).
 void ProgramMain();
 
 // Called by the backend's entry point: runs ProgramMain, then ends the process

@@ -75,7 +75,7 @@ struct MenuEntry {
   bool Enabled = true;
 };
 
-enum class MessageIcon { None, Error, Information };
+enum class MessageIcon { None, Error };
 
 // The pointer's shape over a window's client area. Default is the window's own: the
 // class arrow on Windows, the parent's cursor on X.
@@ -159,9 +159,8 @@ class Widgetset {
   // Hands `rgn` (or none) to the window, which owns it from then on.
   virtual void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) = 0;
 
-  // Text and colours.
+  // Text.
   virtual TSize MeasureText(std::string_view text, const TFontSpec& font) = 0;
-  virtual TColor SysColor(int index) = 0;
 
   // Timers, menus, boxes, the message loop.
   virtual TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) = 0;

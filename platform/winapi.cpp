@@ -40,11 +40,6 @@ HRGN ExtCreateRegion(const void* transform, DWORD count, std::span<const std::ui
   return WS().ExtCreateRegion(data.first(count));
 }
 
-BOOL DeleteObject(HRGN rgn) {
-  WS().DeleteRegion(rgn);
-  return true;
-}
-
 BOOL MessageBeep(DWORD type) {
   WS().MessageBeep(type);
   return true;

@@ -35,7 +35,6 @@ BOOL ShowWindow(HWND wnd, int cmd);
 int SetWindowRgn(HWND wnd, HRGN rgn, BOOL redraw);
 // `data` is the RGNDATA image; `count` its size in bytes.
 HRGN ExtCreateRegion(const void* transform, DWORD count, std::span<const std::uint8_t> data);
-BOOL DeleteObject(HRGN rgn);
 BOOL MessageBeep(DWORD type);
 BOOL GetCursorPos(TPoint& point);
 void ShellExecuteA(HWND wnd, const char* operation, const AnsiString& file,

@@ -142,7 +142,6 @@ class HeadlessWidgetset : public Widgetset {
   void DeleteRegion(RegionHandle rgn) override;
   void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
   TSize MeasureText(std::string_view text, const TFontSpec& font) override;
-  TColor SysColor(int index) override;
   TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) override;
   void StopTimer(TimerHandle timer) override;
   int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,

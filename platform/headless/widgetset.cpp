@@ -255,10 +255,6 @@ TSize HeadlessWidgetset::MeasureText(std::string_view text, const TFontSpec& fon
   return {static_cast<std::int32_t>(text.size()) * advance, height + 3};
 }
 
-TColor HeadlessWidgetset::SysColor(int index) {
-  return index == 15 ? RGB(212, 208, 200) : index == 8 ? clBlack : clWhite;
-}
-
 TimerHandle HeadlessWidgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
   const TimerHandle h = nextHandle_++;
   timers_[h] = {intervalMs, Now + intervalMs, events};

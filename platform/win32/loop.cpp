@@ -70,7 +70,6 @@ void Win32Widgetset::MessageBox(WindowHandle owner, const AnsiString& text,
                                 const AnsiString& caption, MessageIcon icon) {
   UINT type = MB_OK;
   if (icon == MessageIcon::Error) type |= MB_ICONERROR;
-  if (icon == MessageIcon::Information) type |= MB_ICONINFORMATION;
   MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), type);
 }
 

@@ -241,8 +241,6 @@ TSize Win32Widgetset::MeasureText(std::string_view text, const TFontSpec& font) 
   return TSize{size.cx, size.cy};
 }
 
-TColor Win32Widgetset::SysColor(int index) { return static_cast<TColor>(GetSysColor(index)); }
-
 Widgetset& WS() {
   // Never destroyed: units may still call it while the process ends.
   static auto* ws = new Win32Widgetset;

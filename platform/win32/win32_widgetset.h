@@ -33,7 +33,6 @@ class Win32Widgetset final : public Widgetset {
   void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
 
   TSize MeasureText(std::string_view text, const TFontSpec& font) override;
-  TColor SysColor(int index) override;
 
   TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) override;
   void StopTimer(TimerHandle timer) override;

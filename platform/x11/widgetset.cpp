@@ -314,5 +314,3 @@ TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
   CloseFont(face);
   return size;
 }
-
-TColor X11Widgetset::SysColor(int index) { return SystemColor(index); }

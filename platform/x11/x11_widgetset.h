@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/widgetset.h"
-#include "platform/x11/watch.h"
 #include "platform/x11/screens.h"
+#include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
 
 class FormWindow;
@@ -39,7 +39,6 @@ class X11Widgetset final : public Widgetset {
   void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) override;
 
   TSize MeasureText(std::string_view text, const TFontSpec& font) override;
-  TColor SysColor(int index) override;
 
   TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) override;
   void StopTimer(TimerHandle timer) override;

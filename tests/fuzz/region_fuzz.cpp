@@ -65,8 +65,8 @@ void CheckBlock(const std::vector<std::uint8_t>& bytes, std::int64_t at, RegionH
   for (std::uint32_t i = 0; i < count; ++i)
     if (it->second.Rects[i] != RectAt(rgndata + 32 + 16 * static_cast<std::size_t>(i)))
       Fail("rectangle differs from the block", at);
-  Windows::DeleteObject(rgn);
-  if (!regions.empty()) Fail("region still alive after DeleteObject", at);
+  WS().DeleteRegion(rgn);
+  if (!regions.empty()) Fail("region still alive after DeleteRegion", at);
 }
 
 }  // namespace

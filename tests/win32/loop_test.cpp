@@ -184,9 +184,7 @@ TEST_F(ModalTest, MessageBoxShowsTextCaptionAndIconOverItsOwner) {
     MessageIcon Icon;
     LPCSTR SystemIcon;  // nullptr: none
   };
-  const Case cases[] = {{MessageIcon::Error, IDI_ERROR},
-                        {MessageIcon::Information, IDI_INFORMATION},
-                        {MessageIcon::None, nullptr}};
+  const Case cases[] = {{MessageIcon::Error, IDI_ERROR}, {MessageIcon::None, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Icon));
     HWND owner = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/widgetset.h"
+#include "platform/x11/canvas.h"
 #include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
@@ -477,9 +478,9 @@ TEST_F(FormTest, AWindowManagersCloseAsksTheFormAndChangesNothing) {
 }
 
 TEST_F(FormTest, ScreenPointerAndColours) {
-  EXPECT_EQ(WS().SysColor(15), RGB(212, 208, 200));
-  EXPECT_EQ(WS().SysColor(8), clBlack);
-  EXPECT_EQ(WS().SysColor(5), clWhite);
+  EXPECT_EQ(SystemColor(15), RGB(212, 208, 200));  // as the canvas resolves them
+  EXPECT_EQ(SystemColor(8), clBlack);
+  EXPECT_EQ(SystemColor(5), clWhite);
   EXPECT_EQ(WS().ScreenSize(), (TSize{1024, 768}));
   Xdotool({"mousemove", "321", "123"});
   EXPECT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{321, 123}; }));
