@@ -7,14 +7,15 @@
 // A decoded picture, rows top-down, each pixel a colour in 0x00BBGGRR order (the platform's
 // TColor/COLORREF order).
 struct DibImage {
-  int32_t Width = 0;
-  int32_t Height = 0;
-  std::vector<uint32_t> Pixels;                // Width * Height, row-major, top row first
-  uint32_t Pixel(int32_t x, int32_t y) const;  // caller guarantees 0 <= x < Width, 0 <= y < Height
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::vector<std::uint32_t> Pixels;  // Width * Height, row-major, top row first
+  std::uint32_t Pixel(std::int32_t x,
+                      std::int32_t y) const;  // caller guarantees 0 <= x < Width, 0 <= y < Height
 };
 
 // Decodes a Windows .bmp file image: BITMAPFILEHEADER + BITMAPINFOHEADER (or larger V4/V5
 // header), uncompressed (BI_RGB) 1, 4, 8, 24 or 32 bits per pixel, bottom-up or top-down.
 // Returns nothing for anything malformed, truncated, compressed, or larger than 16384 in either
 // direction; never reads out of bounds, never overflows in size arithmetic.
-std::optional<DibImage> DecodeBmp(std::span<const uint8_t> bytes);
+std::optional<DibImage> DecodeBmp(std::span<const std::uint8_t> bytes);

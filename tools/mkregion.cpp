@@ -12,11 +12,11 @@
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadFile(const char* path) {
+std::optional<std::vector<std::uint8_t>> ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
 }
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::vector<uint8_t> block = BuildRegionBlock(*image);
+  const std::vector<std::uint8_t> block = BuildRegionBlock(*image);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   if (out)
     out.write(reinterpret_cast<const char*>(block.data()),

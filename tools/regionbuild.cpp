@@ -6,51 +6,53 @@
 namespace {
 
 struct Band {
-  int32_t Top;
-  int32_t Bottom;
-  std::vector<std::pair<int32_t, int32_t>> Runs;  // [left, right), ascending
+  std::int32_t Top;
+  std::int32_t Bottom;
+  std::vector<std::pair<std::int32_t, std::int32_t>> Runs;  // [left, right), ascending
 };
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void PutRect(std::vector<uint8_t>& out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  for (int32_t v : {left, top, right, bottom}) Put32(out, static_cast<uint32_t>(v));
+void PutRect(std::vector<std::uint8_t>& out, std::int32_t left, std::int32_t top,
+             std::int32_t right, std::int32_t bottom) {
+  for (std::int32_t v : {left, top, right, bottom}) Put32(out, static_cast<std::uint32_t>(v));
 }
 
 }  // namespace
 
-std::vector<uint8_t> BuildRegionBlock(const DibImage& img) {
+std::vector<std::uint8_t> BuildRegionBlock(const DibImage& img) {
   std::vector<Band> bands;
   if (img.Width > 0 && img.Height > 0) {
-    const uint32_t key = img.Pixel(0, 0);
-    std::vector<std::pair<int32_t, int32_t>> runs;
-    bool previous_row_in_band = false;
-    for (int32_t y = 0; y < img.Height; ++y) {
+    const std::uint32_t key = img.Pixel(0, 0);
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    bool previousRowInBand = false;
+    for (std::int32_t y = 0; y < img.Height; ++y) {
       runs.clear();
-      for (int32_t x = 0; x < img.Width;) {
+      for (std::int32_t x = 0; x < img.Width;) {
         if (img.Pixel(x, y) == key) {
           ++x;
           continue;
         }
-        const int32_t left = x;
+        const std::int32_t left = x;
         while (x < img.Width && img.Pixel(x, y) != key) ++x;
         runs.emplace_back(left, x);
       }
       if (runs.empty()) {
-        previous_row_in_band = false;
-      } else if (previous_row_in_band && bands.back().Runs == runs) {
+        previousRowInBand = false;
+      } else if (previousRowInBand && bands.back().Runs == runs) {
         bands.back().Bottom = y + 1;
       } else {
         bands.push_back({y, y + 1, runs});
-        previous_row_in_band = true;
+        previousRowInBand = true;
       }
     }
   }
 
-  uint32_t count = 0;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::uint32_t count = 0;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   if (!bands.empty()) {
     top = bands.front().Top;
     bottom = bands.back().Bottom;
@@ -58,13 +60,13 @@ std::vector<uint8_t> BuildRegionBlock(const DibImage& img) {
     right = bands.front().Runs.back().second;
   }
   for (const Band& band : bands) {
-    count += static_cast<uint32_t>(band.Runs.size());
+    count += static_cast<std::uint32_t>(band.Runs.size());
     left = std::min(left, band.Runs.front().first);
     right = std::max(right, band.Runs.back().second);
   }
 
-  std::vector<uint8_t> out;
-  out.reserve(4 + 32 + 16 * static_cast<size_t>(count));
+  std::vector<std::uint8_t> out;
+  out.reserve(4 + 32 + 16 * static_cast<std::size_t>(count));
   Put32(out, 32 + 16 * count);
   Put32(out, 32);  // dwSize
   Put32(out, 1);   // iType: RDH_RECTANGLES
@@ -72,8 +74,8 @@ std::vector<uint8_t> BuildRegionBlock(const DibImage& img) {
   Put32(out, 16 * count);
   PutRect(out, left, top, right, bottom);
   for (const Band& band : bands) {
-    for (const auto& [run_left, run_right] : band.Runs) {
-      PutRect(out, run_left, band.Top, run_right, band.Bottom);
+    for (const auto& [runLeft, runRight] : band.Runs) {
+      PutRect(out, runLeft, band.Top, runRight, band.Bottom);
     }
   }
   return out;

@@ -10,4 +10,4 @@
 // order, by top and then by left. Layout, little-endian: int32 byte count of what follows, then
 // RGNDATAHEADER (dwSize 32, iType 1, nCount, nRgnSize 16 * nCount, bounding rectangle), then
 // nCount rectangles as left, top, right, bottom.
-std::vector<uint8_t> BuildRegionBlock(const DibImage& img);
+std::vector<std::uint8_t> BuildRegionBlock(const DibImage& img);
