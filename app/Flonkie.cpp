@@ -2,6 +2,7 @@
 #include "about/AboutBox.h"
 #include "app/Flonk_U.h"
 #include "app/VarConst.h"
+#include "app/authorVC.h"  // a unit of the program, with no work of its own
 #include "platform/program.h"
 #include "util/Jotdelv1.h"
 
