@@ -6,6 +6,8 @@
 #   bench/idle.sh [SECONDS] [RUNS]   default 60 s, 3 runs; needs build/linux/flonkie
 #                                    (cmake --workflow --preset linux) and, for the Windows
 #                                    half, build/windows/flonkie.exe, Wine and mingw-w64
+# Environment: BENCH_HALVES ("linux wine" by default, or either alone), and
+# BENCH_LINUX_EXE / BENCH_WINDOWS_EXE to measure other builds (say, an older commit's).
 # Prints min / median / max over the runs of each figure, the ratios taken within a run,
 # then one "result figure=... min=... median=... max=..." line per figure.
 # CPU is schedstat run time summed over all threads; memory is from smaps_rollup
@@ -16,10 +18,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 seconds=${1:-60}
 runs=${2:-3}
 settle=3
-native=$bench_root/build/linux/flonkie
-windows=$bench_root/build/windows/flonkie.exe
+native=${BENCH_LINUX_EXE:-$bench_root/build/linux/flonkie}
+windows=${BENCH_WINDOWS_EXE:-$bench_root/build/windows/flonkie.exe}
+halves=${BENCH_HALVES:-linux wine}
 outline=$bench_root/resources/FLONKREGION.rgn
-[[ -x $native ]] || { echo "idle.sh: $native missing: cmake --workflow --preset linux" >&2; exit 1; }
+if [[ " $halves " == *" linux "* && ! -x $native ]]; then
+  echo "idle.sh: $native missing: cmake --workflow --preset linux" >&2
+  exit 1
+fi
 
 pids=()
 prefixes=()
@@ -201,7 +207,7 @@ wine_run() {
 
 cc -O2 -o "$bench_out/floor_xlib" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
 wine_ok=
-if [[ -f $windows ]] && command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc >/dev/null
+if [[ " $halves " == *" wine "* && -f $windows ]] && command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc >/dev/null
 then
   x86_64-w64-mingw32-gcc -O2 -mwindows -o "$bench_out/floor_win32.exe" \
     "$bench_root/bench/floor_win32.c"
@@ -210,14 +216,16 @@ fi
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
 for ((run = 1; run <= runs; ++run)); do
-  echo "run $run of $runs: Linux, X11 backend against floor_xlib ($seconds s)"
-  linux_run
+  if [[ " $halves " == *" linux "* ]]; then
+    echo "run $run of $runs: Linux, X11 backend against floor_xlib ($seconds s)"
+    linux_run
+  fi
   if [[ -n $wine_ok ]]; then
     echo "run $run of $runs: Windows build under Wine against floor_win32.exe ($seconds s)"
     wine_run
   fi
 done
-[[ -n $wine_ok ]] ||
+[[ -n $wine_ok || " $halves " != *" wine "* ]] ||
   echo "Windows build under Wine: skipped (needs build/windows/flonkie.exe, wine, mingw-w64)"
 
 # What each figure aims at, where there is an aim.
