@@ -1,5 +1,6 @@
 /* The floor for the Windows program: a bare Win32 window of the mascot's size and
  * outline, started at a random place and moved by a 100 ms timer, and nothing else.
+ * Built like the program, with its sections page-aligned in the file.
  *   floor_win32.exe OUTLINE    OUTLINE: the mascot's region block (4-byte length, RGNDATA) */
 #include <stdio.h>
 #include <stdlib.h>
