@@ -4,6 +4,7 @@
 # (total and per second) of each target and fails on any finding.
 #   bench/fuzz.sh [SECONDS]   default 600 (about 20 million executions a target here); builds the fuzz preset first
 set -Eeuo pipefail
+# shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds=${1:-600}

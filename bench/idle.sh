@@ -13,6 +13,7 @@
 # CPU is schedstat run time summed over all threads; memory is from smaps_rollup
 # (Private_Dirty is what the program itself makes; PSS depends on what else runs).
 set -Eeuo pipefail
+# shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds=${1:-60}
@@ -31,8 +32,9 @@ pids=()
 prefixes=()
 cleanup() {
   local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # Each prefix's wineserver ends its programs; it must still be up to do so.
   for p in "${prefixes[@]}"; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in mascot floor; do stop_display "$p"; done
   rm -rf "$bench_out/runtime"
 }
@@ -79,8 +81,8 @@ record_cpu() {
     groups=${label#*=}
     a=0 b=0
     for g in ${groups//+/ }; do
-      a=$((a + sampled[mascot.cpu.$g]))
-      b=$((b + sampled[floor.cpu.$g]))
+      a=$((a + ${sampled[mascot.cpu.$g]}))
+      b=$((b + ${sampled[floor.cpu.$g]}))
     done
     record "$half.cpu.${label%%=*}.mascot_ms" "$(ms "$a")"
     record "$half.cpu.${label%%=*}.floor_ms" "$(ms "$b")"
@@ -171,6 +173,7 @@ wine_start() {
   pids+=($!)
   local name
   name=$(basename "$program")
+  # shellcheck disable=SC2016  # evaluated at each try
   wait_for 60 eval '[[ -n $(wine_pid "$prefix" "$name") ]]' || {
     echo "idle.sh: $name did not start under Wine" >&2
     return 1

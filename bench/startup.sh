@@ -4,6 +4,7 @@
 #   bench/startup.sh [RUNS]   default 7; needs build/linux/flonkie
 # Prints min / median / max of each, the ratio of the medians, and "result" lines.
 set -Eeuo pipefail
+# shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 runs=${1:-7}

@@ -8,6 +8,7 @@
 # the median and the worst tick, and one "result" line per figure. The first ticks
 # (start-up, first paint) are reported apart.
 set -Eeuo pipefail
+# shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds=${1:-30}
@@ -21,7 +22,7 @@ work=$bench_out/tick
 rm -rf "$work" && mkdir -p "$work/runtime/config" && chmod 700 "$work/runtime"
 vg=
 cleanup() {
-  [[ -n $vg ]] && kill "$vg" 2>/dev/null || true
+  if [[ -n $vg ]]; then kill "$vg" 2>/dev/null || true; fi
   stop_display tick
 }
 trap cleanup EXIT
@@ -44,7 +45,8 @@ LD_BIND_NOW=1 XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/runtime/config
 vg=$!
 wanted=$((warmup + seconds * 10 + 1))
 parts() { find "$work" -name 'callgrind.out.*' | wc -l; }
-wait_for $((seconds * 3 + 120)) eval '(( $(parts) >= wanted ))' || {
+# shellcheck disable=SC2016  # evaluated at each try
+wait_for $((seconds * 3 + 120)) eval '(( $(parts) >= '"$wanted"' ))' || {
   echo "tick.sh: only $(parts) ticks came in time; see $work/valgrind.log" >&2
   exit 1
 }

@@ -8,6 +8,7 @@
 # Prints the requests per tick of each, the commonest requests, the ratio, and
 # "result" lines.
 set -Eeuo pipefail
+# shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds=${1:-15}
@@ -19,7 +20,7 @@ x86_64-w64-mingw32-gcc -O2 -mwindows -Wl,--file-alignment,4096 -o "$bench_out/fl
 
 server=
 cleanup() {
-  [[ -n $server ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  if [[ -n $server ]]; then WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; fi
   stop_display requests
 }
 trap cleanup EXIT
