@@ -2,12 +2,12 @@
 # A long fuzz run: each fuzz target, optimised and with its sanitizers, searches for
 # SECONDS from a copy of its seeds, all targets side by side. Prints the executions
 # (total and per second) of each target and fails on any finding.
-#   bench/fuzz.sh [SECONDS]   default 600 (about 20 million executions a target here); builds the fuzz preset first
+#   bench/fuzz.sh [SECONDS]   default 900 (over 15 million executions a target here); builds the fuzz preset first
 set -Eeuo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-seconds=${1:-600}
+seconds=${1:-900}
 build=$bench_root/build/fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target region_fuzz layout_fuzz >/dev/null

@@ -58,9 +58,11 @@ wait_for() {
 
 # "min median max" of the numbers given.
 min_median_max() {
-  printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1}
+  printf '%s\n' "$@" | sort -g | awk '
+    function f(x) { return x == int(x) ? sprintf("%d", x) : sprintf("%.6g", x) }
+    {v[NR] = $1}
     END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-         printf "%.6g %.6g %.6g\n", v[1], m, v[NR]}'
+         print f(v[1]), f(m), f(v[NR])}'
 }
 
 # One figure, for people and for scripts:
