@@ -1,8 +1,12 @@
-/* The floor for the Windows program: a bare Win32 window of the mascot's size, moved by
- * a 100 ms timer, and nothing else. */
+/* The floor for the Windows program: a bare Win32 window of the mascot's size and
+ * outline, started at a random place and moved by a 100 ms timer, and nothing else.
+ * Built like the program, with its sections page-aligned in the file.
+ *   floor_win32.exe OUTLINE    OUTLINE: the mascot's region block (4-byte length, RGNDATA) */
+#include <stdio.h>
+#include <stdlib.h>
 #include <windows.h>
 
-static int x = 400, y = 500;
+static int x, y;
 
 static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -20,18 +24,38 @@ static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
+/* The block's region, or NULL with a message. */
+static HRGN ReadOutline(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return perror(path), NULL;
+  static unsigned char block[1 << 16];
+  size_t size = fread(block, 1, sizeof block, f);
+  fclose(f);
+  HRGN rgn = size > 4 ? ExtCreateRegion(NULL, (DWORD)(size - 4), (const RGNDATA*)(block + 4)) : NULL;
+  if (!rgn) fprintf(stderr, "%s: not a region block\n", path);
+  return rgn;
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmd, int show) {
   (void)prev;
   (void)cmd;
   (void)show;
+  if (__argc != 2) return fprintf(stderr, "usage: floor_win32.exe OUTLINE\n"), 2;
+  HRGN outline = ReadOutline(__argv[1]);
+  if (!outline) return 1;
+  srand(GetTickCount() ^ GetCurrentProcessId());
+  x = rand() % (GetSystemMetrics(SM_CXSCREEN) - 217);
+  y = rand() % (GetSystemMetrics(SM_CYSCREEN) - 214);
   WNDCLASSA wc = {0};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
   wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
   wc.lpszClassName = "Floor";
   RegisterClassA(&wc);
-  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Floor", "floor",
-                             WS_POPUP | WS_VISIBLE, x, y, 217, 214, NULL, NULL, instance, NULL);
+  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Floor", "floor", WS_POPUP, x, y,
+                             217, 214, NULL, NULL, instance, NULL);
+  SetWindowRgn(wnd, outline, FALSE);
+  ShowWindow(wnd, SW_SHOWNOACTIVATE);
   SetTimer(wnd, 1, 100, NULL);
   MSG msg;
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {

@@ -1,116 +1,248 @@
 #!/bin/bash
 # What the drifting mascot costs at rest, side by side with the least a program can do:
-# a bare window moved every 100 ms. Prints resident memory (VmRSS) and CPU time (all
-# threads' schedstat) over the same stretch of time, and the ratios.
-#   bench/idle.sh [SECONDS]    default 60; needs build/linux/flonkie (cmake --workflow
-#                              --preset linux) and, for the Windows half,
-#                              build/windows/flonkie.exe and Wine
-set -euo pipefail
+# a bare window of the same size and outline, started at a random place and moved every
+# 100 ms. Each program runs on its own Xvfb (and under Wine in its own prefix with its own
+# wineserver), so the servers' work can be charged to the program that caused it.
+#   bench/idle.sh [SECONDS] [RUNS]   default 60 s, 3 runs; needs build/linux/flonkie
+#                                    (cmake --workflow --preset linux) and, for the Windows
+#                                    half, build/windows/flonkie.exe, Wine and mingw-w64
+# Environment: BENCH_HALVES ("linux wine" by default, or either alone), and
+# BENCH_LINUX_EXE / BENCH_WINDOWS_EXE to measure other builds (say, an older commit's).
+# Prints min / median / max over the runs of each figure, the ratios taken within a run,
+# then one "result figure=... min=... median=... max=..." line per figure.
+# CPU is schedstat run time summed over all threads; memory is from smaps_rollup
+# (Private_Dirty is what the program itself makes; PSS depends on what else runs).
+set -Eeuo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
-out=$root/build/bench
-native=$root/build/linux/flonkie
-windows=$root/build/windows/flonkie.exe
-mkdir -p "$out"
+runs=${2:-3}
+settle=3
+native=${BENCH_LINUX_EXE:-$bench_root/build/linux/flonkie}
+windows=${BENCH_WINDOWS_EXE:-$bench_root/build/windows/flonkie.exe}
+halves=${BENCH_HALVES:-linux wine}
+outline=$bench_root/resources/FLONKREGION.rgn
+if [[ " $halves " == *" linux "* && ! -x $native ]]; then
+  echo "idle.sh: $native missing: cmake --workflow --preset linux" >&2
+  exit 1
+fi
 
 pids=()
+prefixes=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
-  bash "$root/tests/common/xvfb-env.sh" stop "$out/display/state" || true
+  local p
+  # Each prefix's wineserver ends its programs; it must still be up to do so.
+  for p in "${prefixes[@]}"; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in mascot floor; do stop_display "$p"; done
+  rm -rf "$bench_out/runtime"
 }
 trap cleanup EXIT
 
-# Nanoseconds on a CPU, every thread of the process together.
-cpu_ns() {
-  local total=0 t run
-  for t in /proc/"$1"/task/*/schedstat; do
-    read -r run _ <"$t" || continue
-    total=$((total + run))
+declare -A values
+record() { values[$1]+=" $2"; }
+
+# Awk arithmetic for a figure: ratio A B, ms NS, or plain numbers.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}'; }
+ms() { awk -v n="$1" 'BEGIN {printf "%.1f", n / 1e6}'; }
+
+# Measures one side for SECONDS: CPU of each named group of processes, then memory.
+#   measure SIDE GROUP=PIDS...   e.g. measure mascot process="1 2" server="3"
+# Records SIDE.cpu.GROUP (ns) and SIDE.mem.FIELD.GROUP (kB) in sampled.
+declare -A sampled
+measure_start() {
+  local side=$1 group
+  shift
+  for group in "$@"; do
+    # shellcheck disable=SC2086
+    sampled[$side.start.${group%%=*}]=$(cpu_ns ${group#*=})
   done
-  echo "$total"
+}
+measure_end() {
+  local side=$1 group name field
+  shift
+  for group in "$@"; do
+    name=${group%%=*}
+    # shellcheck disable=SC2086
+    sampled[$side.cpu.$name]=$(($(cpu_ns ${group#*=}) - sampled[$side.start.$name]))
+    for field in Private_Dirty Pss Rss; do
+      # shellcheck disable=SC2086
+      sampled[$side.mem.$field.$name]=$(smaps_kb "$field" ${group#*=})
+    done
+  done
 }
 
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# Records the CPU figures of one run: each combination of groups, mascot against floor.
+record_cpu() {
+  local half=$1 label groups a b g
+  shift
+  for label in "$@"; do
+    groups=${label#*=}
+    a=0 b=0
+    for g in ${groups//+/ }; do
+      a=$((a + ${sampled[mascot.cpu.$g]}))
+      b=$((b + ${sampled[floor.cpu.$g]}))
+    done
+    record "$half.cpu.${label%%=*}.mascot_ms" "$(ms "$a")"
+    record "$half.cpu.${label%%=*}.floor_ms" "$(ms "$b")"
+    record "$half.cpu.${label%%=*}.ratio" "$(ratio "$a" "$b")"
+  done
+}
 
-# The process Wine runs for a program of ours: named after it, in our prefix (other
-# Wine programs of the same name may be running on the machine).
+record_mem() {
+  local half=$1 field=$2 group=$3 a b
+  a=${sampled[mascot.mem.$field.$group]}
+  b=${sampled[floor.mem.$field.$group]}
+  record "$half.mem.${field,,}.$group.mascot_kb" "$a"
+  record "$half.mem.${field,,}.$group.floor_kb" "$b"
+  record "$half.mem.${field,,}.$group.ratio" "$(ratio "$a" "$b")"
+}
+
+linux_run() {
+  local rt=$bench_out/runtime
+  rm -rf "$rt" && mkdir -p "$rt/mascot/config" && chmod 700 "$rt/mascot"
+  start_display mascot
+  local mx=$XVFB_PID md=$DISPLAY
+  start_display floor
+  local fx=$XVFB_PID fd=$DISPLAY
+  DISPLAY=$md XDG_RUNTIME_DIR=$rt/mascot XDG_CONFIG_HOME=$rt/mascot/config "$native" &
+  local m=$!
+  DISPLAY=$fd "$bench_out/floor_xlib" "$outline" &
+  local f=$!
+  pids+=("$m" "$f")
+  sleep "$settle"
+  measure_start mascot process="$m" server="$mx"
+  measure_start floor process="$f" server="$fx"
+  sleep "$seconds"
+  measure_end mascot process="$m" server="$mx"
+  measure_end floor process="$f" server="$fx"
+  kill "$m" "$f"
+  wait "$m" "$f" 2>/dev/null || true
+  stop_display mascot
+  stop_display floor
+  record_cpu linux process=process with_x_server=process+server
+  for field in Private_Dirty Pss Rss; do record_mem linux "$field" process; done
+}
+
+# Processes of a Wine prefix: every one started with it in its environment.
+prefix_pids() {
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$1" && echo "${p#/proc/}"
+  done
+  return 0
+}
+
+# The process Wine runs for a program of ours: named after it, in the prefix.
 wine_pid() {
   local pid
-  for pid in $(pgrep -x "$1"); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
-      echo "$pid"
-      return
-    fi
+  for pid in $(pgrep -x "$2"); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$1" && echo "$pid"
   done
+  return 0
 }
 
-# Runs both for the same stretch after a settling second or three, then reports.
-compare() {
-  local name=$1 pid=$2 floor_name=$3 floor_pid=$4 goal_cpu=$5 goal_rss=$6
-  sleep 3
-  local a0 b0 a1 b1
-  a0=$(cpu_ns "$pid")
-  b0=$(cpu_ns "$floor_pid")
+new_prefix() {
+  local prefix=$1
+  [[ -f $prefix/system.reg ]] && return
+  echo "  (making Wine prefix $prefix)"
+  WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
+  # No window manager runs here; managed windows would wait for one.
+  WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    >/dev/null 2>&1
+  WINEPREFIX=$prefix wineserver -w
+}
+
+# Starts a program on its own display, prefix and wineserver; sets started_* in the caller.
+wine_start() {
+  local side=$1 program=$2
+  shift 2
+  local prefix=$bench_out/wine-$side
+  prefixes+=("$prefix")
+  new_prefix "$prefix"
+  start_display "$side"
+  started_xvfb=$XVFB_PID
+  # One wineserver of our own, in the foreground so its process is ours to measure.
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -w
+  WINEPREFIX=$prefix wineserver -f -p &
+  started_server=$!
+  pids+=("$started_server")
+  WINEPREFIX=$prefix wine "$program" "$@" >/dev/null 2>&1 &
+  pids+=($!)
+  local name
+  name=$(basename "$program")
+  # shellcheck disable=SC2016  # evaluated at each try
+  wait_for 60 eval '[[ -n $(wine_pid "$prefix" "$name") ]]' || {
+    echo "idle.sh: $name did not start under Wine" >&2
+    return 1
+  }
+  started_pid=$(wine_pid "$prefix" "$name")
+  started_prefix=$prefix
+}
+
+wine_run() {
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  local m mx ms mp f fx fs fp
+  wine_start mascot "$windows"
+  m=$started_pid mx=$started_xvfb ms=$started_server mp=$started_prefix
+  wine_start floor "$bench_out/floor_win32.exe" "Z:$outline"
+  f=$started_pid fx=$started_xvfb fs=$started_server fp=$started_prefix
+  sleep "$settle"
+  local mall fall
+  mall=$(prefix_pids "$mp" | tr '\n' ' ')
+  fall=$(prefix_pids "$fp" | tr '\n' ' ')
+  measure_start mascot process="$m" wineserver="$ms" x="$mx" prefix="$mall"
+  measure_start floor process="$f" wineserver="$fs" x="$fx" prefix="$fall"
   sleep "$seconds"
-  a1=$(cpu_ns "$pid")
-  b1=$(cpu_ns "$floor_pid")
-  local ra rb
-  ra=$(rss_kb "$pid")
-  rb=$(rss_kb "$floor_pid")
-  awk -v n="$name" -v f="$floor_name" -v s="$seconds" -v ca=$((a1 - a0)) -v cb=$((b1 - b0)) \
-    -v ra="$ra" -v rb="$rb" -v gc="$goal_cpu" -v gr="$goal_rss" 'BEGIN {
-      printf "  %-22s CPU %8.1f ms in %d s   VmRSS %7d kB\n", n, ca / 1e6, s, ra
-      printf "  %-22s CPU %8.1f ms in %d s   VmRSS %7d kB\n", f, cb / 1e6, s, rb
-      printf "  ratio                  CPU %8.2fx (aim <= %s)   VmRSS %6.2fx (aim <= %s)\n",
-             (cb > 0 ? ca / cb : 0), gc, (rb > 0 ? ra / rb : 0), gr
-    }'
+  measure_end mascot process="$m" wineserver="$ms" x="$mx" prefix="$mall"
+  measure_end floor process="$f" wineserver="$fs" x="$fx" prefix="$fall"
+  WINEPREFIX=$mp wineserver -k || true
+  WINEPREFIX=$fp wineserver -k || true
+  stop_display mascot
+  stop_display floor
+  record_cpu wine process=process with_wineserver=process+wineserver \
+    with_servers=process+wineserver+x whole_prefix=prefix+x
+  for field in Private_Dirty Pss Rss; do record_mem wine "$field" process; done
+  record_mem wine Pss prefix
 }
 
-bash "$root/tests/common/xvfb-env.sh" start "$out/display/state" >/dev/null
-# shellcheck disable=SC1091
-source "$out/display/state"
-export DISPLAY
-unset WAYLAND_DISPLAY SESSION_MANAGER
-runtime=$(mktemp -d)
-export XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config
-
-echo "Linux, X11 backend ($seconds s, Xvfb $DISPLAY)"
-cc -O2 -o "$out/floor_xlib" "$root/bench/floor_xlib.c" -lX11
-"$native" &
-pids+=($!)
-native_pid=$!
-"$out/floor_xlib" &
-pids+=($!)
-compare "build/linux/flonkie" "$native_pid" "floor_xlib" "$!" 1.5 3
-
-if [[ -f $windows ]] && command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc >/dev/null
+cc -O2 -o "$bench_out/floor_xlib" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
+wine_ok=
+if [[ " $halves " == *" wine "* && -f $windows ]] && command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc >/dev/null
 then
-  echo "Windows build under Wine ($seconds s)"
-  x86_64-w64-mingw32-gcc -O2 -mwindows -o "$out/floor_win32.exe" "$root/bench/floor_win32.c"
-  export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    wineboot -i >/dev/null 2>&1
-    # No window manager runs here; managed windows would wait for one.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  fi
-  wineserver -p
-  wine "$windows" >/dev/null 2>&1 &
-  pids+=($!)
-  wine "$out/floor_win32.exe" >/dev/null 2>&1 &
-  pids+=($!)
-  # Wine runs each program as a process named after it.
-  for _ in $(seq 100); do
-    exe_pid=$(wine_pid flonkie.exe)
-    floor_pid=$(wine_pid floor_win32.exe)
-    [[ -n $exe_pid && -n $floor_pid ]] && break
-    sleep 0.2
-  done
-  pids+=("$exe_pid" "$floor_pid")
-  compare "build/windows/flonkie.exe" "$exe_pid" "floor_win32.exe" "$floor_pid" 1.1 1.1
-  echo "  (the wineserver's share of the work is in neither figure)"
-else
-  echo "Windows build under Wine: skipped (needs build/windows/flonkie.exe, wine, mingw-w64)"
+  x86_64-w64-mingw32-gcc -O2 -mwindows -Wl,--file-alignment,4096 -o "$bench_out/floor_win32.exe" \
+    "$bench_root/bench/floor_win32.c"
+  wine_ok=1
 fi
-rm -rf "$runtime"
+unset WAYLAND_DISPLAY SESSION_MANAGER
+
+for ((run = 1; run <= runs; ++run)); do
+  if [[ " $halves " == *" linux "* ]]; then
+    echo "run $run of $runs: Linux, X11 backend against floor_xlib ($seconds s)"
+    linux_run
+  fi
+  if [[ -n $wine_ok ]]; then
+    echo "run $run of $runs: Windows build under Wine against floor_win32.exe ($seconds s)"
+    wine_run
+  fi
+done
+[[ -n $wine_ok || " $halves " != *" wine "* ]] ||
+  echo "Windows build under Wine: skipped (needs build/windows/flonkie.exe, wine, mingw-w64)"
+
+# What each figure aims at, where there is an aim.
+declare -A aims=(
+  [linux.cpu.process.ratio]=1.25 [linux.cpu.with_x_server.ratio]=1.3
+  [linux.mem.private_dirty.process.ratio]=3 [wine.cpu.with_wineserver.ratio]=1.2
+  [wine.mem.pss.prefix.ratio]=1.05
+)
+echo
+echo "min / median / max over $runs runs; ratios are mascot / floor within one run"
+for figure in $(printf '%s\n' "${!values[@]}" | sort); do
+  unit=${figure##*_}
+  [[ $figure == *.ratio ]] && unit=x
+  # shellcheck disable=SC2086
+  report "$figure" "$unit" "${aims[$figure]:-}" ${values[$figure]}
+done
+print_results

@@ -209,8 +209,8 @@ class TApplication : public TComponent, private WindowEvents {
 
 class TScreen {
  public:
-  std::int32_t Width() const { return WS().ScreenSize().cx; }
-  std::int32_t Height() const { return WS().ScreenSize().cy; }
+  std::int32_t Width() const { return WS().ScreenWidth(); }
+  std::int32_t Height() const { return WS().ScreenHeight(); }
 };
 
 // The form a control sits on (a form is its own), or null.

@@ -184,6 +184,9 @@ class Widgetset {
                                                                     std::string_view type) = 0;
   virtual TPoint CursorPos() = 0;
   virtual TSize ScreenSize() = 0;  // the primary screen
+  // One side of it, where asking for both would cost more than asking for one.
+  virtual std::int32_t ScreenWidth() { return ScreenSize().cx; }
+  virtual std::int32_t ScreenHeight() { return ScreenSize().cy; }
   virtual void MessageBeep(std::uint32_t type) = 0;
   virtual bool AltDown() = 0;
   virtual AnsiString ModuleFileName() = 0;

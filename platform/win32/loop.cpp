@@ -6,10 +6,10 @@
 LRESULT CALLBACK Win32Widgetset::TimerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != WM_TIMER) return DefWindowProcA(wnd, msg, wParam, lParam);
   auto* self = reinterpret_cast<Win32Widgetset*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
-  auto found = std::find_if(self->timers_.begin(), self->timers_.end(),
-                            [&](const auto& entry) { return entry.first == wParam; });
-  // A tick already queued when its timer stopped finds nothing here.
-  if (found != self->timers_.end()) found->second->WsTimer();
+  auto found = std::find_if(self->systemTimers_.begin(), self->systemTimers_.end(),
+                            [&](const auto& entry) { return entry.second == wParam; });
+  // A tick already queued when its system timer stopped finds nothing here.
+  if (found != self->systemTimers_.end()) self->timers_.Tick(found->first, GetTickCount64());
   return 0;
 }
 
@@ -31,20 +31,26 @@ HWND Win32Widgetset::TimerWindow() {
   return timerWindow_;
 }
 
-TimerHandle Win32Widgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
-  UINT_PTR id = nextTimerId_++;
-  if (!SetTimer(TimerWindow(), id, intervalMs, nullptr)) return 0;
-  timers_.emplace_back(id, events);
-  return id;
+bool Win32Widgetset::Arm(std::uint32_t intervalMs) {
+  Disarm(intervalMs);
+  const UINT_PTR id = nextTimerId_++;
+  if (!SetTimer(TimerWindow(), id, intervalMs, nullptr)) return false;
+  systemTimers_[intervalMs] = id;
+  return true;
 }
 
-void Win32Widgetset::StopTimer(TimerHandle timer) {
-  auto found = std::find_if(timers_.begin(), timers_.end(),
-                            [&](const auto& entry) { return entry.first == timer; });
-  if (found == timers_.end()) return;
-  KillTimer(timerWindow_, timer);
-  timers_.erase(found);
+void Win32Widgetset::Disarm(std::uint32_t intervalMs) {
+  const auto found = systemTimers_.find(intervalMs);
+  if (found == systemTimers_.end()) return;
+  KillTimer(timerWindow_, found->second);
+  systemTimers_.erase(found);
 }
+
+TimerHandle Win32Widgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
+  return timers_.Start(intervalMs, events, GetTickCount64());
+}
+
+void Win32Widgetset::StopTimer(TimerHandle timer) { timers_.Stop(timer); }
 
 int Win32Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
                                    WindowHandle owner) {

@@ -29,9 +29,12 @@ TPoint Win32Widgetset::CursorPos() {
   return TPoint{p.x, p.y};
 }
 
-TSize Win32Widgetset::ScreenSize() {
-  return TSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
+TSize Win32Widgetset::ScreenSize() { return TSize{ScreenWidth(), ScreenHeight()}; }
+
+// Each metric is a round trip to the wineserver under Wine: ask only for the one read.
+std::int32_t Win32Widgetset::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+
+std::int32_t Win32Widgetset::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 void Win32Widgetset::MessageBeep(std::uint32_t type) { ::MessageBeep(type); }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The Win32 backend: every Widgetset call maps onto the Win32 API of the same name.
-#include <utility>
+#include <map>
 #include <vector>
 
+#include "platform/timer_groups.h"
 #include "platform/widgetset.h"
 #include "platform/win32/win32.h"
 
-class Win32Widgetset final : public Widgetset {
+class Win32Widgetset final : public Widgetset, private TimerGroups::Clock {
  public:
   Win32Widgetset() = default;
   ~Win32Widgetset() override;
@@ -50,6 +51,8 @@ class Win32Widgetset final : public Widgetset {
                                                             std::string_view type) override;
   TPoint CursorPos() override;
   TSize ScreenSize() override;
+  std::int32_t ScreenWidth() override;
+  std::int32_t ScreenHeight() override;
   void MessageBeep(std::uint32_t type) override;
   bool AltDown() override;
   AnsiString ModuleFileName() override;
@@ -69,9 +72,12 @@ class Win32Widgetset final : public Widgetset {
  private:
   static LRESULT CALLBACK TimerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND TimerWindow();
+  bool Arm(std::uint32_t intervalMs) override;
+  void Disarm(std::uint32_t intervalMs) override;
 
-  HWND timerWindow_ = nullptr;  // message-only, owns every timer
+  HWND timerWindow_ = nullptr;  // message-only, owns every system timer
   UINT_PTR nextTimerId_ = 1;    // never reused, so a stale WM_TIMER finds nobody
-  std::vector<std::pair<UINT_PTR, TimerEvents*>> timers_;
+  std::map<std::uint32_t, UINT_PTR> systemTimers_;  // by interval
+  TimerGroups timers_{*this};
   bool quit_ = false;
 };

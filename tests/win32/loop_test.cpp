@@ -62,6 +62,44 @@ TEST(TimerTest, TimersTickIndependently) {
   ws.StopTimer(a);
 }
 
+TEST(TimerTest, TimersOfOneIntervalRunTogetherInStartOrder) {
+  Win32Widgetset ws;
+  std::string order;
+  struct Named : TimerEvents {
+    std::string& Order;
+    char Name;
+    Named(std::string& order, char name) : Order(order), Name(name) {}
+    void WsTimer() override { Order += Name; }
+  } first(order, 'a'), second(order, 'b'), other(order, 'x');
+  const TimerHandle a = ws.StartTimer(10, &first);
+  const TimerHandle b = ws.StartTimer(10, &second);
+  const TimerHandle x = ws.StartTimer(15, &other);
+  HWND owner = FindWindowExA(HWND_MESSAGE, nullptr, "TFlonkieTimers", nullptr);
+  ASSERT_NE(owner, nullptr);
+  // One WM_TIMER of the shared interval runs both, first started first.
+  int groupTicks = 0;
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  MSG msg;
+  while (groupTicks < 6 && GetTickCount64() < deadline && GetMessageA(&msg, nullptr, 0, 0)) {
+    if (msg.hwnd == owner && msg.message == WM_TIMER) {
+      const std::size_t before = order.size();
+      DispatchMessageA(&msg);
+      const std::string ran = order.substr(before);
+      if (ran != "x") {
+        EXPECT_EQ(ran, "ab");
+        ++groupTicks;
+      }
+      continue;
+    }
+    DispatchMessageA(&msg);
+  }
+  EXPECT_EQ(groupTicks, 6);
+  EXPECT_NE(order.find('x'), std::string::npos) << "the other interval ticks on its own";
+  ws.StopTimer(a);
+  ws.StopTimer(b);
+  ws.StopTimer(x);
+}
+
 TEST(LoopTest, PostQuitEndsTheLoopForGood) {
   Win32Widgetset ws;
   MSG left;

@@ -188,6 +188,15 @@ TEST(InputTest, CursorPosIsWhereTheCursorWasPut) {
   }
 }
 
+TEST(ScreenTest, EachSideIsItsOwnMetric) {
+  Win32Widgetset ws;
+  // The test display is wider than it is high, so a swapped metric shows.
+  ASSERT_NE(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(ws.ScreenWidth(), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ws.ScreenHeight(), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(ws.ScreenSize(), (TSize{ws.ScreenWidth(), ws.ScreenHeight()}));
+}
+
 TEST(ClockTest, SeedsDifferFromCallToCall) {
   Win32Widgetset ws;
   const std::uint64_t a = ws.ClockSeed();
