@@ -355,6 +355,17 @@ bool TForm::WsCloseRequest() {
   return closed;
 }
 
+void TForm::WsDestroyed() {
+  Application->Guard([&] {
+    if (modal_)
+      modalResult_ = mrCancel;
+    else if (Application->MainForm() == this)
+      Application->Terminate();
+    else
+      Hide();
+  });
+}
+
 bool TForm::WsQueryEndSession() {
   bool may = false;
   Application->Guard([&] { may = CloseQuery(); });

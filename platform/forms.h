@@ -120,6 +120,7 @@ class TForm : public TControl, private WindowEvents {
   void WsActivate() override;
   void WsMoved(const TRect& bounds) override;
   bool WsCloseRequest() override;
+  void WsDestroyed() override;
   bool WsQueryEndSession() override;
 
   WindowHandle handle_ = 0;
@@ -187,6 +188,7 @@ class TApplication : public TComponent, private WindowEvents {
   // Its own window asked to close: the main form is asked in its place.
   bool WsCloseRequest() override;
   bool WsQueryEndSession() override { return true; }
+  void WsDestroyed() override {}
   void WsPaint(Canvas&) override {}
   void WsMouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) override {}
   void WsMouseMove(TShiftState, std::int32_t, std::int32_t) override {}

@@ -43,6 +43,9 @@ class WindowEvents {
   // A close command (the window manager's, Alt+F4, another program's). Returns
   // whether the window closed; the backend does nothing more either way.
   virtual bool WsCloseRequest() = 0;
+  // Another program destroyed the window: it has closed, with no say in it. The handle
+  // stays valid, and showing the window again makes a new one.
+  virtual void WsDestroyed() = 0;
   // The session is about to end: may it? Only asks; closes nothing by itself.
   virtual bool WsQueryEndSession() = 0;
 };

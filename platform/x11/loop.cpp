@@ -74,6 +74,7 @@ void X11Widgetset::GroupTick(void* data) {
   // Scheduled before the handlers run, so a modal loop inside one keeps the ticks coming.
   Fl::repeat_timeout(group.Interval / 1000.0, GroupTick, data);
   group.NextDueMs += group.Interval;
+  X11().LookOutside();
   X11().Dispatch(group);
 }
 

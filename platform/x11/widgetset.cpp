@@ -10,6 +10,8 @@
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 
+#include <X11/Xproto.h>  // after the platform headers: Xlib macros
+
 namespace {
 
 Atom A(const char* name) { return XInternAtom(fl_display, name, False); }
@@ -45,6 +47,20 @@ bool Banded(const std::vector<TRect>& rects) {
   return true;
 }
 
+// The first error code of the double-buffer extension, for the error handler.
+int dbeFirstError = -1;
+XErrorHandler defaultErrorHandler = nullptr;
+
+// Another client may destroy a window of ours at any time; what we ask of it before we
+// hear of that fails harmlessly. Every other error is reported as it always was.
+int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
+  constexpr unsigned char kDbeBadBuffer = 0;
+  const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
+                    (dbeFirstError >= 0 && e->error_code == dbeFirstError + kDbeBadBuffer) ||
+                    (e->error_code == BadMatch && e->request_code == X_SetInputFocus);
+  return gone ? 0 : defaultErrorHandler(d, e);
+}
+
 }  // namespace
 
 Display* XDisplay() {
@@ -63,7 +79,12 @@ Display* XDisplay() {
 }
 
 void UseToolkit() {
-  if (!fl_display) fl_open_display(XDisplay());
+  if (fl_display) return;
+  fl_open_display(XDisplay());
+  int opcode = 0, event = 0;
+  if (!XQueryExtension(fl_display, "DOUBLE-BUFFER", &opcode, &event, &dbeFirstError))
+    dbeFirstError = -1;
+  defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
 }
 
 X11Widgetset& X11() {
@@ -202,7 +223,7 @@ void X11Widgetset::ActivateForm(FormWindow& form) {
   if (!form.Enabled() || active_ == form.Handle()) return;
   active_ = form.Handle();
   if (form.shown()) {
-    if (Fl_X::ewmh_supported())
+    if (Fl_X::ewmh_supported() && !form.OwnStacking())
       Fl_X::activate_window(fl_xid(&form));
     else
       XSetInputFocus(fl_display, fl_xid(&form), RevertToParent, CurrentTime);
@@ -219,6 +240,20 @@ void X11Widgetset::FormFocused(WindowHandle wnd) {
 
 void X11Widgetset::FormUnfocused(WindowHandle wnd) {
   if (active_ == wnd) active_ = 0;
+}
+
+void X11Widgetset::LookOutside() {
+  if (!fl_display) return;
+  const OutsideWatch::Report report = watch_.Take();
+  for (const OutsideWatch::Change& change : report.Changes) {
+    // A form may go while an earlier change is handled.
+    for (const auto& [handle, form] : std::map(forms_))
+      if (forms_.count(handle) && form->shown() && fl_xid(form) == change.Xid)
+        form->OutsideChange(change);
+  }
+  if (!report.OthersRestacked) return;
+  for (const auto& [handle, form] : forms_)
+    if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
 }
 
 void X11Widgetset::Invalidate(WindowHandle wnd) {

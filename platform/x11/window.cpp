@@ -103,12 +103,22 @@ void FormWindow::SetOuter(const TRect& outer) {
 void FormWindow::resize(int x, int y, int w, int h) {
   const bool changed = x != this->x() || y != this->y() || w != this->w() || h != this->h();
   const bool sized = w != this->w() || h != this->h();
+  if (outside_) {
+    Fl_Widget::resize(x, y, w, h);  // already there: nothing to ask of the server
+    return;
+  }
+  if (!params_.Frame && shown() && (x != this->x() || y != this->y())) {
+    constexpr std::size_t kMostPending = 64;  // more would mean the watch is not read
+    if (pending_.size() == kMostPending) pending_.pop_front();
+    pending_.push_back({x, y});
+  }
   Fl_Double_Window::resize(x, y, w, h);
   if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
   if (changed && !applying_ && events_) events_->WsMoved(Outer());
 }
 
 void FormWindow::show() {
+  wanted_ = true;
   if (shown()) {
     Fl_Double_Window::show();  // maps it again if the window manager had taken it away
     return;
@@ -117,19 +127,127 @@ void FormWindow::show() {
   CreateNative();
 }
 
+void FormWindow::hide() {
+  wanted_ = false;
+  pending_.clear();
+  // FLTK destroys the X window: that destruction is ours, not another client's.
+  if (shown()) ws_.Outside().Forget(fl_xid(this));
+  Fl_Double_Window::hide();
+}
+
+void FormWindow::OutsideChange(const OutsideWatch::Change& change) {
+  if (!shown() || fl_xid(this) != change.Xid) return;
+  if (change.Destroyed) {
+    Gone();
+    return;
+  }
+  if (change.Moved && !params_.Frame) MovedFromOutside(change.X, change.Y);
+  if (change.StateChanged && OwnStacking()) KeepStates();
+  if (wanted_ && (change.Unmapped || (change.StateChanged && Minimised()))) Restore();
+}
+
+void FormWindow::MovedFromOutside(int x, int y) {
+  const TPoint seen{x, y};
+  if (seen == TPoint{this->x(), this->y()}) {
+    pending_.clear();  // everything asked for is done
+    return;
+  }
+  const auto ours = std::find(pending_.begin(), pending_.end(), seen);
+  if (ours != pending_.end()) {
+    pending_.erase(pending_.begin(), ours + 1);
+    return;
+  }
+  pending_.clear();
+  outside_ = true;
+  resize(x, y, w(), h());
+  outside_ = false;
+  if (events_) events_->WsMoved(Outer());
+}
+
+// Some window managers write the state of a window they do not manage as they see it;
+// ours stays, next to theirs.
+void FormWindow::KeepStates() {
+  const Window xid = fl_xid(this);
+  const Atom netWmState = A("_NET_WM_STATE");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> states;
+  if (XGetWindowProperty(fl_display, xid, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    states.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  bool missing = false;
+  for (Atom state : NetStates())
+    if (std::find(states.begin(), states.end(), state) == states.end())
+      states.push_back(state), missing = true;
+  if (missing)
+    XChangeProperty(fl_display, xid, netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+}
+
+bool FormWindow::Minimised() {
+  const Window xid = fl_xid(this);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  const Atom wmState = A("WM_STATE");
+  if (XGetWindowProperty(fl_display, xid, wmState, 0, 1, False, wmState, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count == 1)
+    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+  if (data) XFree(data), data = nullptr;
+  if (XGetWindowProperty(fl_display, xid, A("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* states = reinterpret_cast<const Atom*>(data);
+    iconic =
+        iconic || std::find(states, states + count, A("_NET_WM_STATE_HIDDEN")) != states + count;
+  }
+  if (data) XFree(data);
+  return iconic;
+}
+
+// Minimised, a window of ours with no taskbar button would be lost to the user.
+void FormWindow::Restore() {
+  const Window xid = fl_xid(this);
+  XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
+  set_visible();
+  if (!OwnStacking() && Fl_X::ewmh_supported())
+    SendToRoot(xid, A("_NET_ACTIVE_WINDOW"), 1, static_cast<long>(fl_event_time));
+}
+
+// Another client destroyed the X window: it closed, as far as the form is concerned.
+void FormWindow::Gone() {
+  wanted_ = false;
+  pending_.clear();
+  // FLTK's own teardown asks things of the dead window; the errors are ignored.
+  Fl_Double_Window::hide();
+  if (events_) events_->WsDestroyed();
+}
+
 void FormWindow::CreateNative() {
   XSetWindowAttributes attr{};
   attr.event_mask = params_.Frame ? kManagedMask : kPlacedMask;
   attr.colormap = fl_colormap;
   attr.border_pixel = 0;
   attr.bit_gravity = ForgetGravity;
-  const Window xid = XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), x(), y(),
-                                   static_cast<unsigned>(w()), static_cast<unsigned>(h()), 0,
-                                   fl_visual->depth, InputOutput, fl_visual->visual,
-                                   CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attr);
+  attr.override_redirect = OwnStacking() ? True : False;
+  const Window xid = XCreateWindow(
+      fl_display, RootWindow(fl_display, fl_screen), x(), y(), static_cast<unsigned>(w()),
+      static_cast<unsigned>(h()), 0, fl_visual->depth, InputOutput, fl_visual->visual,
+      CWBorderPixel | CWColormap | CWEventMask | CWBitGravity | CWOverrideRedirect, &attr);
   Fl_X::set_xid(this, xid);
   SetHints(xid);
   ApplyShape();
+  ws_.Outside().Watch(xid, OwnStacking());
   XMapWindow(fl_display, xid);
   set_visible();
   const int previous = Fl::e_number;
@@ -184,8 +302,10 @@ void FormWindow::SetHints(Window xid) {
 
   if (params_.ToolWindow) {
     FormWindow* main = ws_.MainForm();
-    // Without a mapped main form the window belongs to the whole group.
-    const Window owner = main && main != this && main->shown() ? fl_xid(main) : leader;
+    // Without a mapped main form the window belongs to the whole group, and so it does
+    // when the main form is no window manager's.
+    const Window owner =
+        main && main != this && main->shown() && !main->OwnStacking() ? fl_xid(main) : leader;
     if (owner) XSetTransientForHint(fl_display, xid, owner);
     Atom utility = A("_NET_WM_WINDOW_TYPE_UTILITY");
     XChangeProperty(fl_display, xid, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
@@ -278,6 +398,9 @@ int FormWindow::handle(int event) {
   const bool reporting = events_ && enabled_;
   switch (event) {
     case FL_PUSH:
+      // No window manager gives it the focus: a click does, as it would anywhere else.
+      if (OwnStacking() && enabled_ && shown())
+        XSetInputFocus(fl_display, fl_xid(this), RevertToParent, fl_event_time);
       if (reporting) {
         const TPoint p = ClientPoint();
         ReportMoveTo(p, 0);
@@ -306,6 +429,10 @@ int FormWindow::handle(int event) {
       ws_.FormUnfocused(handle_);
       return 1;
     case FL_KEYBOARD:
+      // Alt+F4 is a close command, wherever no window manager took it first.
+      if (Fl::event_key() == FL_F + 4 && (Fl::event_state() & FL_ALT) && events_ && enabled_)
+        events_->WsCloseRequest();
+      return 1;
     case FL_KEYUP:
     case FL_SHORTCUT:
       return 1;  // no key of FLTK's own (Escape would close the window)

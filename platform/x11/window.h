@@ -1,9 +1,11 @@
 #pragma once
 // A form's native window: an FLTK double-buffered window whose X window we create
 // ourselves, so that its hints and its outline are in place before it is mapped.
+#include <deque>
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
 
 class X11Widgetset;
@@ -16,6 +18,7 @@ class FormWindow final : public Fl_Double_Window {
   FormWindow& operator=(const FormWindow&) = delete;
 
   void show() override;
+  void hide() override;
   void resize(int x, int y, int w, int h) override;
   int handle(int event) override;
   void draw() override;
@@ -35,11 +38,21 @@ class FormWindow final : public Fl_Double_Window {
   void Activated();
   void Moved();
   bool QueryEndSession();  // true when the form is gone
+  // A frameless topmost window keeps itself above the others: no window manager
+  // manages it, so none can hold it at an edge, minimise it or tile it.
+  bool OwnStacking() const { return !params_.Frame && params_.Topmost; }
+  // What another client did to the window, seen at a tick.
+  void OutsideChange(const OutsideWatch::Change& change);
   // The form is going away: nothing is reported to it any more.
   void Detach() { events_ = nullptr; }
 
  private:
   static void CloseRequested(Fl_Widget* widget, void*);
+  void MovedFromOutside(int x, int y);
+  void Restore();
+  bool Minimised();
+  void KeepStates();
+  void Gone();
   void CreateNative();
   void SetHints(Window xid);
   void ApplyShape();
@@ -58,7 +71,12 @@ class FormWindow final : public Fl_Double_Window {
   bool shaped_ = false;
   bool banded_ = true;
   bool enabled_ = true;
-  bool applying_ = false;               // our own resize, which the caller reports itself
+  bool applying_ = false;  // our own resize, which the caller reports itself
+  bool outside_ = false;   // taking in a move another client made
+  bool wanted_ = false;    // shown by the program and not hidden since
+  // Places asked for and not yet seen done, oldest first: a move reported with one of
+  // them is our own, which tells them from others' without asking the server.
+  std::deque<TPoint> pending_;
   TPoint lastMouse_{-100000, -100000};  // on the screen
 };
 

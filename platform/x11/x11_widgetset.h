@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
 
 class FormWindow;
@@ -78,6 +79,10 @@ class X11Widgetset final : public Widgetset {
   FormWindow* MainForm() const;
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
+  OutsideWatch& Outside() { return watch_; }
+  // What other clients did to our windows since the last tick, applied before the
+  // tick's handlers run.
+  void LookOutside();
 
  private:
   struct AppWindow {
@@ -123,6 +128,7 @@ class X11Widgetset final : public Widgetset {
   std::map<TimerHandle, std::uint32_t> timerIntervals_;
   std::map<RegKey, OpenKey> keys_;
   std::optional<TRect> measuredInsets_[2];  // the window manager's frame: plain, tool
+  OutsideWatch watch_;
   bool quit_ = false;
 };
 

@@ -19,6 +19,7 @@ class RecordingEvents : public WindowEvents {
   std::vector<TRect> Moves;
   int Activations = 0;
   int CloseRequests = 0;
+  int Destructions = 0;  // by another client
   int EndSessionQueries = 0;
   int Paints = 0;
   bool Answer = true;  // to a close request or an end-of-session query
@@ -44,6 +45,7 @@ class RecordingEvents : public WindowEvents {
     ++CloseRequests;
     return Answer;
   }
+  void WsDestroyed() override { ++Destructions; }
   bool WsQueryEndSession() override {
     ++EndSessionQueries;
     return Answer;

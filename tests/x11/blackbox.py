@@ -203,9 +203,14 @@ def check_mascot(proc, env):
     check("the visible outline is the region block", shape_points(w, shape.SK.Bounding) == expected)
     check("clicks pass outside the outline too", shape_points(w, shape.SK.Input) == expected)
 
-    states = {d.get_atom_name(a) for a in (prop(w, "_NET_WM_STATE", Xatom.ATOM) or [])}
     want = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
-    check("it stays on top and out of the taskbar and the pager", want <= states, f"{states}")
+
+    def states():
+        return {d.get_atom_name(a) for a in (prop(w, "_NET_WM_STATE", Xatom.ATOM) or [])}
+
+    # A window manager may write its own view of the state; the program puts its own back.
+    check("it stays on top and out of the taskbar and the pager",
+          wait_for(lambda: want <= states(), timeout=10), f"{states()}")
     shown = [x for x in windows_of(proc.pid) if viewable(x)]
     check("no other window of the program shows", shown == [w],
           f"{[prop(x, 'WM_WINDOW_ROLE') for x in shown]}")
@@ -214,6 +219,7 @@ def check_mascot(proc, env):
     check("it drifts up and to the right by 2 or 3 pixels a tick",
           len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in (2, 3),
           f"steps {steps}, odd moves {odd}")
+    speed = steps[0] if steps else 2
 
     # A drag over the picture: down, then towards the screen's centre in steps, then up.
     (x0, y0), (px, py) = grab_point(w, rects)
@@ -230,7 +236,148 @@ def check_mascot(proc, env):
     check("dragging it moves it with the pointer",
           abs(x1 - x0 - 10 * sx) <= 6 and abs(y1 - y0 - 10 * sy) <= 6,
           f"from {(x0, y0)} to {(x1, y1)}, pointer moved {(10 * sx, 10 * sy)}")
-    return w
+    check("a click on it gives it the keyboard focus",
+          subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
+                         text=True).stdout.strip() == str(w.id))
+    return w, speed
+
+
+def top_level(w):
+    """The window's ancestor that is a child of the root: its frame under a window manager."""
+    while True:
+        parent = w.query_tree().parent
+        if parent.id == root.id:
+            return w
+        w = parent
+
+
+def above(w, other):
+    order = [c.id for c in root.query_tree().children]  # bottom first
+    return order.index(top_level(w).id) > order.index(top_level(other).id)
+
+
+def window_manager():
+    return prop(root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW) is not None
+
+
+def send_to_root(w, message, values):
+    ev = event.ClientMessage(window=w, client_type=atom(message),
+                             data=(32, (list(values) + [0] * 5)[:5]))
+    root.send_event(ev, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    d.flush()
+
+
+def drifted_from(w, start, speed, most=8):
+    """The place once it has made 1..most steps from `start`, else None."""
+    x, y = position(w)
+    k = (x - start[0]) // speed
+    return (x, y) if x - start[0] == start[1] - y == k * speed and 0 < k <= most else None
+
+
+def iconic(w):
+    state = prop(w, "WM_STATE")
+    return bool(state) and state[0] == 3
+
+
+def check_kept_on_the_desktop(w, speed):
+    """What another program or the window manager does to the mascot does not lose it."""
+    width, height = w.get_geometry().width, w.get_geometry().height
+    # Another program's window, mapped over it, raised and activated.
+    x, y = position(w)
+    other = root.create_window(max(0, x - 50), max(0, y - 50), 400, 400, 0, X.CopyFromParent,
+                               background_pixel=d.screen().white_pixel)
+    other.set_wm_name("another program")
+    other.map()
+    other.configure(stack_mode=X.Above)
+    send_to_root(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+    d.sync()
+    check("it stays above another program's window raised over it",
+          wait_for(lambda: viewable(other) and above(w, other), timeout=10))
+    other.destroy()
+    d.sync()
+
+    # Moved by another program: the drift goes on from there.
+    xdotool("windowmove", w.id, 300, 500)
+    check("a move by another program sticks and the drift goes on from there",
+          wait_for(lambda: drifted_from(w, (300, 500), speed), timeout=10), f"at {position(w)}")
+
+    # Put near the edges, it wraps to wholly off-screen places.
+    xdotool("windowmove", w.id, screen[0] - 1, 300)
+    left = wait_for(lambda: position(w) if position(w)[0] < 0 else None, timeout=10)
+    check("passing the right edge puts it just left of the screen, at minus its width",
+          left and -width <= left[0] <= -width + 5 * speed and (left[0] + width) % speed == 0,
+          f"at {left}, width {width}")
+    xdotool("windowmove", w.id, 300, -height + 1)
+    below = wait_for(lambda: position(w) if position(w)[1] > screen[1] else None, timeout=10)
+    bottom = screen[1] + height
+    check("passing the top edge puts it one height below the screen",
+          below and bottom - 5 * speed <= below[1] <= bottom and (bottom - below[1]) % speed == 0,
+          f"at {below}, screen height {screen[1]}, height {height}")
+
+    # Minimise requests, as a key binding or a pager sends them.
+    xdotool("windowmove", w.id, 300, 500)
+    xdotool("windowminimize", w.id)
+    send_to_root(w, "_NET_WM_STATE", [1, atom("_NET_WM_STATE_HIDDEN"), 0, 1])
+    wait_for(lambda: not viewable(w), timeout=1)  # only as long as a minimise would take
+    check("a minimise request leaves it shown and drifting",
+          wait_for(lambda: viewable(w) and not iconic(w) and drifted_from(w, (300, 500), speed, 40),
+                   timeout=10), f"viewable {viewable(w)}, at {position(w)}")
+
+
+def open_about(w, pid):
+    (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
+    xdotool("mousemove", x + px, y + py, "click", 3)
+    time.sleep(0.4)
+    xdotool("key", "--delay", "60", "Down", "Return")  # the title item
+    found = wait_for(lambda: [a for a in windows_of(pid, "TF_About") if viewable(a)], timeout=10)
+    return found[0] if found else None
+
+
+def check_about_kept(w, pid, speed):
+    """The About box: centred, not on top, not minimisable, and closed by a destroy."""
+    about = open_about(w, pid)
+    if not check("the title item shows the About box", about):
+        return
+    # The frame as the window manager tells it, else its frame window; with no window
+    # manager there is only the program's estimate of a frame, which is not drawn.
+    ext = prop(about, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
+    frame = top_level(about)
+    if ext:
+        g = about.get_geometry()
+        (x, y), (width, height) = position(about), (g.width, g.height)
+        x, y, width, height = x - ext[0], y - ext[2], width + ext[0] + ext[1], height + ext[2] + ext[3]
+    else:
+        g = frame.get_geometry()
+        (x, y), (width, height) = position(frame), (g.width, g.height)
+        x, y, width, height = x - g.border_width, y - g.border_width, width + 2 * g.border_width, \
+            height + 2 * g.border_width
+    slack = 2 if window_manager() else 12
+    check("at its first showing it is centred on the desktop",
+          abs(x - (screen[0] - width) // 2) <= slack and abs(y - (screen[1] - height) // 2) <= slack,
+          f"frame at {(x, y)}, size {(width, height)}, extents {ext}")
+    states = {d.get_atom_name(a) for a in (prop(about, "_NET_WM_STATE", Xatom.ATOM) or [])}
+    check("it is not on top of everything", "_NET_WM_STATE_ABOVE" not in states, f"{states}")
+    motif = prop(about, "_MOTIF_WM_HINTS") or [0, 0, 0]
+    check("its frame hints offer no minimise and no maximise",
+          motif[0] & 1 and not motif[1] & (1 | 8 | 16) and not (motif[0] & 2 and motif[2] & (1 | 32 | 64)),
+          f"{list(motif)}")
+    actions = {d.get_atom_name(a) for a in (prop(about, "_NET_WM_ALLOWED_ACTIONS", Xatom.ATOM) or [])}
+    check("the window manager allows no maximise",
+          not actions & {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"},
+          f"{actions}")
+
+    xdotool("windowminimize", about.id)
+    wait_for(lambda: not viewable(about) or iconic(about), timeout=2)
+    check("minimised all the same, it is shown again",
+          wait_for(lambda: viewable(about) and not iconic(about), timeout=10),
+          f"WM_STATE {prop(about, 'WM_STATE')}")
+
+    stopped = position(w)
+    xdotool("windowclose", about.id)
+    check("destroyed by another program, the box closes",
+          wait_for(lambda: not [a for a in windows_of(pid, "TF_About") if viewable(a)], timeout=10))
+    check("and the drift resumes", wait_for(lambda: drifted_from(w, stopped, speed), timeout=10),
+          f"from {stopped} to {position(w)}")
 
 
 def check_menu_autostart(w, env):
@@ -266,10 +413,13 @@ def main():
 
         first = start(env)
         try:
-            w = check_mascot(first, env)
-            if w is None:
+            found = check_mascot(first, env)
+            if found is None:
                 return
+            w, speed = found
             check_menu_autostart(w, env)
+            check_kept_on_the_desktop(w, speed)
+            check_about_kept(w, first.pid, speed)
 
             # A second start, watched for any window it makes.
             root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -308,6 +458,36 @@ def main():
             if first.poll() is None:
                 first.kill()
                 first.wait()
+
+        # Destroyed by another program: the end, as after Exit, and no X error.
+        proc = start(env)
+        found = wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+        if found:
+            subprocess.run(["xdotool", "windowclose", str(found[0].id)])
+        code = exit_code(proc)
+        output = proc.stdout.read().decode(errors="replace") if code is not None else ""
+        check("destroyed by another program, it ends with exit code 1 and no X error",
+              code == 1 and "X Error" not in output, f"exit {code}: {output}")
+        if proc.poll() is None:
+            proc.kill()
+
+        if not window_manager():
+            # Alt+F4 on the focused character, with no window manager to take the key first.
+            proc = start(env)
+            found = wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+            if found:
+                (x, y), (px, py) = grab_point(found[0], region_block(region_file)[1])
+                xdotool("mousemove", x + px, y + py, "click", 1)
+                xdotool("key", "alt+F4")
+                about = wait_for(lambda: [a for a in windows_of(proc.pid, "TF_About")
+                                          if viewable(a)], timeout=10)
+                check("Alt+F4 on the character shows the About box", about)
+                if about:
+                    send_delete(about[0])
+                code = exit_code(proc)
+                check("and then ends the program with exit code 1", code == 1, f"exit {code}")
+            if proc.poll() is None:
+                proc.kill()
 
         for signum in (signal.SIGTERM, signal.SIGINT):
             proc = start(env)

@@ -133,6 +133,7 @@ class Anchor : public WindowEvents {
   void WsActivate() override {}
   void WsMoved(const TRect&) override {}
   bool WsCloseRequest() override { return false; }
+  void WsDestroyed() override {}
   bool WsQueryEndSession() override { return true; }
 };
 

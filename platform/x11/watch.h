@@ -1,0 +1,50 @@
+#pragma once
+// What other clients do to our windows: moves, unmaps, state changes, destruction, and
+// windows put above ours. Seen through a connection of its own that the loop never
+// polls; it is read only when a timer ticks anyway, so nothing here wakes the process.
+#include <map>
+#include <vector>
+
+#include "platform/x11/x11.h"
+
+class OutsideWatch {
+ public:
+  OutsideWatch() = default;
+  OutsideWatch(const OutsideWatch&) = delete;
+  OutsideWatch& operator=(const OutsideWatch&) = delete;
+  ~OutsideWatch();
+
+  // What happened to one window since the last look, the last of each in server order.
+  struct Change {
+    Window Xid = 0;
+    bool Moved = false;
+    int X = 0, Y = 0;  // where it went on the screen
+    bool Unmapped = false;
+    bool StateChanged = false;  // WM_STATE or _NET_WM_STATE: may be minimised
+    bool Destroyed = false;
+  };
+  struct Report {
+    std::vector<Change> Changes;
+    bool OthersRestacked = false;  // another program's window was mapped or restacked
+  };
+
+  // Starts watching a window of ours; `stacking` also watches the root for windows of
+  // other programs coming up.
+  void Watch(Window xid, bool stacking);
+  // Stops, before we destroy the window ourselves: its destruction is then ours.
+  void Forget(Window xid);
+  // Reads what is already there without waiting.
+  Report Take();
+
+ private:
+  bool Open();
+  Display* d_ = nullptr;
+  bool failed_ = false;
+  Atom wmState_ = 0, netWmState_ = 0;
+  int stackers_ = 0;
+  struct Watched {
+    bool Stacking = false;
+    bool OnRoot = true;  // not put into a frame: its own moves are in root coordinates
+  };
+  std::map<Window, Watched> watched_;
+};
