@@ -360,9 +360,11 @@ def check_outside_move(w, track, s):
           f"positions after each move {tried}")
 
 
-def check_wraps(w, track, s, width, height):
+def check_wraps(w, track, s):
     # Placed at the top right corner, both edges are a little more than a picture away;
     # where the move did not stick, it is watched from wherever it went.
+    g = w.get_geometry()
+    width, height = g.width, g.height
     moved = move_to(track, w, SW - width, 0)
     track.ticks_after(moved, 2)
     start = len(track.positions) - 1
@@ -535,47 +537,39 @@ def check_close(proc, w):
 
 
 def start_mascot(home):
+    """A new program, its mascot, the mascot's track and drift step (None where it failed)."""
     proc = Program(home)
     w = proc.window("mascot", timeout=90 if wine else 30)
     if not check("the mascot window appears", w, proc.output()):
-        proc.stop()
-        return proc, None, None
-    return proc, w, Track(w)
+        return proc, None, None, None
+    track = Track(w)
+    track.ticks_after(0, 6)
+    s = step_of(track.positions)
+    check("it drifts up and to the right by 2 or 3 pixels a tick", s, f"{track.positions[:10]}")
+    return proc, w, track, s
 
 
 def main(home):
     print(f"window manager {wm}, {'flonkie.exe under Wine' if wine else 'native build'}, "
           f"screen {SW}x{SH}")
-    proc, w, track = start_mascot(home)
-    if w is None:
-        return
-    try:
-        g = w.get_geometry()
-        width, height = g.width, g.height
-        track.ticks_after(0, 6)
-        s = step_of(track.positions)
-        if not check("it drifts up and to the right by 2 or 3 pixels a tick", s,
-                     f"{track.positions[:10]}"):
-            return
-        note(f"mascot {width}x{height}, {s} pixels a tick")
-        check_above(proc, w, track)
-        check_outside_move(w, track, s)
-        check_wraps(w, track, s, width, height)
-        check_drag(w, track, s)
-        check_about(proc, w, track)
-        # Each of these on a program that has seen nothing else.
-        proc.stop()
-        proc, w, track = start_mascot(home)
-        if w is not None:
-            track.ticks_after(0, 3)
-            check_minimise(w, track)
-        # The close request on a program that has seen none of the above.
-        proc.stop()
-        proc, w, track = start_mascot(home)
-        if w is not None:
-            check_close(proc, w)
-    finally:
-        proc.stop()
+    # Each group on a program that has seen nothing else: one held off the screen or lost
+    # by an earlier check leaves nothing to drag or click.
+    groups = [
+        lambda proc, w, track, s: (check_above(proc, w, track), check_outside_move(w, track, s),
+                                   check_wraps(w, track, s)),
+        lambda proc, w, track, s: (check_drag(w, track, s), check_about(proc, w, track)),
+        lambda proc, w, track, s: check_minimise(w, track),
+        lambda proc, w, track, s: check_close(proc, w),
+    ]
+    for group in groups:
+        proc, w, track, s = start_mascot(home)
+        try:
+            if s is not None:
+                g = w.get_geometry()
+                note(f"mascot {g.width}x{g.height}, {s} pixels a tick")
+                group(proc, w, track, s)
+        finally:
+            proc.stop()
 
 
 with tempfile.TemporaryDirectory() as home:
