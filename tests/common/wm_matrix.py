@@ -182,11 +182,12 @@ class Program:
             pids = prop(w, "_NET_WM_PID", Xatom.CARDINAL)
             if pids is None or not viewable(w):
                 continue
-            if wine:
-                # The display is this test's own: the caption is enough.
-                if prop(w, "WM_NAME") == caption and w.get_geometry().width > 50:
-                    found.append(w)
-            elif pids[0] == self.proc.pid and prop(w, "WM_WINDOW_ROLE") == role:
+            if pids[0] != self.proc.pid:
+                continue
+            # Wine sets no role; it copies the caption, also onto the application's hidden
+            # window, which is never as large as the mascot.
+            if prop(w, "WM_WINDOW_ROLE") == role if not wine else \
+                    prop(w, "WM_NAME") == caption and w.get_geometry().width > 50:
                 found.append(w)
         return found
 
@@ -249,12 +250,19 @@ class Track:
         if not d.pending_events():
             select.select([d.fileno()], [], [], timeout)
         rebuild = False
+        batch = []
         while d.pending_events():
-            e = d.next_event()
+            batch.append(d.next_event())
+        for i, e in enumerate(batch):
             if e.type == X.ConfigureNotify and not e.send_event and e.window.id in self.offsets:
                 bw = e.border_width
                 self.offsets[e.window.id] = (e.x + bw, e.y + bw)
-                self.record()
+                # A manager that moves its frame and the window in it sends both at once;
+                # the place between the two is no place the window was.
+                rest = batch[i + 1:i + 2]
+                if not (rest and rest[0].type == X.ConfigureNotify and not rest[0].send_event
+                        and rest[0].window.id in self.offsets and rest[0].window.id != e.window.id):
+                    self.record()
             elif e.type == X.UnmapNotify and e.window.id == self.w.id:
                 self.unmaps += 1
             elif e.type in (X.ReparentNotify, X.DestroyNotify):

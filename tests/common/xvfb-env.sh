@@ -17,7 +17,7 @@ managers=(none openbox xfwm4 metacity fluxbox icewm i3 mutter kwin marco picom o
 wm_env() {
   local dir=$1
   mkdir -p "$dir/home/.config" "$dir/home/.cache" "$dir/home/.local/share"
-  mkdir -p -m 700 "$dir/run"
+  mkdir -p "$dir/run"
   chmod 700 "$dir/run"
   export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache
   export XDG_DATA_HOME=$dir/home/.local/share XDG_RUNTIME_DIR=$dir/run
@@ -26,8 +26,8 @@ wm_env() {
   export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 GDK_BACKEND=x11
 }
 
-# Starts one program in a session of its own (its process group is stopped as a whole);
-# records the group and the log. The program's first word names the log.
+# Starts one program in a session of its own (its process group is stopped as a whole)
+# and records the group; its output goes to the log.
 spawn() {
   local state=$1 log=$2
   shift 2
@@ -185,6 +185,7 @@ end_groups() {
 stop() {
   local state=$1
   [[ -f $state ]] || return 0
+  # shellcheck disable=SC2034  # set by the state file, not read here
   local XVFB_PID="" WM="" DISPLAY="" XAUTHORITY=""
   local -a WM_PIDS=()
   # shellcheck disable=SC1090
