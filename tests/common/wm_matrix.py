@@ -318,7 +318,7 @@ def move_to(track, w, x, y):
     return start
 
 
-def check_above(proc, w, track):
+def check_above(w, track):
     screen = d.screen()
     x, y = track.now()
     g = w.get_geometry()
@@ -563,7 +563,7 @@ def main(home):
     # Each group on a program that has seen nothing else: one held off the screen or lost
     # by an earlier check leaves nothing to drag or click.
     groups = [
-        lambda proc, w, track, s: (check_above(proc, w, track), check_outside_move(w, track, s),
+        lambda proc, w, track, s: (check_above(w, track), check_outside_move(w, track, s),
                                    check_wraps(w, track, s)),
         lambda proc, w, track, s: (check_drag(w, track, s), check_about(proc, w, track)),
         lambda proc, w, track, s: check_minimise(w, track),
