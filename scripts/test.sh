@@ -27,8 +27,13 @@ stop_wine() {
     bash tests/win32/wine-env.sh stop build/windows/wine-package/state || true
   fi
   local display
-  for display in build/linux/tests/packaging/deb/display/state build/linux/tests/x11/display-*/state; do
+  for display in build/linux/tests/packaging/deb/display/state build/linux/tests/x11/display-*/state \
+    build/linux/tests/x11/desktop-*/state; do
     if [[ -f $display ]]; then bash tests/common/xvfb-env.sh stop "$display" || true; fi
+  done
+  # The desktop checks: a window manager, a display and for Wine a wineserver each.
+  for display in build/windows/tests/win32/desktop-*/state; do
+    if [[ -f $display ]]; then bash tests/win32/wine-desktop.sh stop "$display" || true; fi
   done
 }
 

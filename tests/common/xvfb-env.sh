@@ -1,16 +1,55 @@
 #!/bin/bash
 # A private X display for the tests, with or without a window manager.
-#   xvfb-env.sh start STATE [openbox]   starts Xvfb (and openbox) and writes the settings
-#   xvfb-env.sh stop STATE              stops them and removes STATE
+#   xvfb-env.sh start STATE [WM]   starts the display (and WM) and writes the settings
+#   xvfb-env.sh stop STATE         stops them and removes STATE
+#   xvfb-env.sh list               the WM names start takes
+# WM is one of the names below; "none" or nothing is a bare Xvfb. openbox+picom is a
+# manager with a compositor beside it. mutter-wayland and kwin-wayland are Wayland
+# compositors: the display is then their Xwayland, not an Xvfb.
 set -euo pipefail
 
-start() {
-  local state=$1 wm=${2:-}
-  local dir
-  dir=$(dirname "$state")
-  mkdir -p "$dir"
-  [[ -f $state ]] && stop "$state"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+managers=(none openbox xfwm4 metacity fluxbox icewm i3 mutter kwin marco picom openbox+picom
+  mutter-wayland kwin-wayland)
 
+# The private home, runtime folder and session bus settings every manager gets, so that
+# nothing of the caller's desktop is read or changed.
+wm_env() {
+  local dir=$1
+  mkdir -p "$dir/home/.config" "$dir/home/.cache" "$dir/home/.local/share"
+  mkdir -p "$dir/run"
+  chmod 700 "$dir/run"
+  export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache
+  export XDG_DATA_HOME=$dir/home/.local/share XDG_RUNTIME_DIR=$dir/run
+  unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS XAUTHORITY
+  # KDE's and GNOME's programs pick their platform from these otherwise.
+  export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 GDK_BACKEND=x11
+}
+
+# Starts one program in a session of its own (its process group is stopped as a whole)
+# and records the group; its output goes to the log.
+spawn() {
+  local state=$1 log=$2
+  shift 2
+  setsid "$@" </dev/null >>"$log" 2>&1 &
+  echo "WM_PIDS+=($!)" >>"$state"
+}
+
+fail() {
+  local state=$1 what=$2
+  echo "$what did not start on ${DISPLAY:-no display}:" >&2
+  local log
+  for log in "$state".*.log; do
+    [[ -f $log ]] || continue
+    echo "--- $log" >&2
+    tail -n 40 "$log" >&2
+  done
+  stop "$state"
+  return 1
+}
+
+start_xvfb() {
+  local state=$1
   # Xvfb picks a free display itself and writes its number to the descriptor.
   local fdfile=$state.display
   : >"$fdfile"
@@ -32,42 +71,136 @@ start() {
   {
     echo "XVFB_PID=$xvfb"
     echo "DISPLAY=:$display"
-  } >"$state"
+  } >>"$state"
   export DISPLAY=:$display
+}
 
-  if [[ $wm == openbox ]]; then
-    setsid openbox --sm-disable </dev/null >"$state.wm.log" 2>&1 &
-    echo "WM_PID=$!" >>"$state"
-    # Managing once it names itself on the root window.
-    for _ in $(seq 200); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.05
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || {
-      echo "openbox did not start:" >&2
-      cat "$state.wm.log" >&2
-      return 1
-    }
+# A Wayland compositor with its Xwayland: the display and cookie are what it hands to a
+# program it starts, which writes them down and stays as long as the session.
+start_wayland() {
+  local state=$1 wm=$2 dir
+  dir=$(dirname "$state")
+  local report=$dir/report.sh found=$state.session
+  cat >"$report" <<'SH'
+#!/bin/sh
+{ echo "DISPLAY=$DISPLAY"; echo "XAUTHORITY=$XAUTHORITY"; } >"$FLONKIE_WM_REPORT.part"
+mv "$FLONKIE_WM_REPORT.part" "$FLONKIE_WM_REPORT"
+exec sleep infinity
+SH
+  chmod +x "$report"
+  rm -f "$found"
+  export FLONKIE_WM_REPORT=$found
+  unset DISPLAY
+  case $wm in
+    mutter-wayland)
+      spawn "$state" "$state.wm.log" dbus-run-session -- mutter --headless --wayland \
+        --virtual-monitor 1280x800 --wayland-display "flonkie-$$" -- "$report"
+      ;;
+    kwin-wayland)
+      # The installed binary carries a file capability (CAP_SYS_RESOURCE) that a container
+      # without it in its bounding set refuses to execute; a plain copy runs the same code.
+      cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
+      spawn "$state" "$state.wm.log" dbus-run-session -- "$dir/kwin_wayland" --virtual \
+        --xwayland --width 1280 --height 800 --socket "flonkie-$$" "$report"
+      ;;
+  esac
+  for _ in $(seq 1200); do
+    [[ -f $found ]] && break
+    sleep 0.05
+  done
+  [[ -f $found ]] || return 1
+  cat "$found" >>"$state"
+  # shellcheck disable=SC1090
+  source "$found"
+  export DISPLAY
+  if [[ -n $XAUTHORITY ]]; then export XAUTHORITY; else unset XAUTHORITY; fi
+}
+
+start() {
+  local state=$1 wm=${2:-none}
+  local dir
+  dir=$(dirname "$state")
+  mkdir -p "$dir"
+  [[ -f $state ]] && stop "$state"
+  rm -f "$state".*.log
+  echo "WM=$wm" >"$state"
+  echo "WM_PIDS=()" >>"$state"
+
+  wm_env "$dir"
+  case $wm in
+    mutter-wayland | kwin-wayland)
+      start_wayland "$state" "$wm" || fail "$state" "$wm"
+      ;;
+    *) start_xvfb "$state" ;;
+  esac
+
+  local ready=(--manager)
+  case $wm in
+    none) ready=() ;;
+    openbox) spawn "$state" "$state.wm.log" openbox --sm-disable ;;
+    xfwm4) spawn "$state" "$state.wm.log" dbus-run-session -- xfwm4 --compositor=on --replace ;;
+    metacity) spawn "$state" "$state.wm.log" dbus-run-session -- metacity --replace ;;
+    fluxbox) spawn "$state" "$state.wm.log" fluxbox ;;
+    icewm) spawn "$state" "$state.wm.log" icewm ;;
+    i3) spawn "$state" "$state.wm.log" i3 -c "$here/i3.config" ;;
+    mutter) spawn "$state" "$state.wm.log" dbus-run-session -- mutter --x11 --replace --sm-disable ;;
+    kwin) spawn "$state" "$state.wm.log" dbus-run-session -- kwin_x11 --replace ;;
+    marco) spawn "$state" "$state.wm.log" dbus-run-session -- marco --replace ;;
+    picom)
+      spawn "$state" "$state.cm.log" picom --config /dev/null --backend xrender
+      ready=(--compositor)
+      ;;
+    openbox+picom)
+      spawn "$state" "$state.wm.log" openbox --sm-disable
+      spawn "$state" "$state.cm.log" picom --config /dev/null --backend xrender
+      ready=(--manager --compositor)
+      ;;
+    mutter-wayland | kwin-wayland) ;;
+    *)
+      echo "unknown window manager '$wm'; one of: ${managers[*]}" >&2
+      stop "$state"
+      return 2
+      ;;
+  esac
+  if ((${#ready[@]})); then
+    /usr/bin/python3 "$here/wm_ready.py" "${ready[@]}" --timeout 90 2>>"$state.ready.log" ||
+      fail "$state" "$wm"
   fi
-  echo "X display :$display${wm:+ with $wm}"
+  echo "X display $DISPLAY${wm:+ with $wm}"
+}
+
+# Ends each process group, then whatever of it is left once it had time to go.
+end_groups() {
+  local pid
+  for pid in "$@"; do kill -- "-$pid" 2>/dev/null || true; done
+  for _ in $(seq 100); do
+    local alive=0
+    for pid in "$@"; do kill -0 -- "-$pid" 2>/dev/null && alive=1; done
+    ((alive)) || return 0
+    sleep 0.05
+  done
+  for pid in "$@"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
 }
 
 stop() {
   local state=$1
   [[ -f $state ]] || return 0
-  local XVFB_PID="" WM_PID="" DISPLAY=""
+  # shellcheck disable=SC2034  # set by the state file, not read here
+  local XVFB_PID="" WM="" DISPLAY="" XAUTHORITY=""
+  local -a WM_PIDS=()
   # shellcheck disable=SC1090
   source "$state"
-  [[ -n $WM_PID ]] && kill "$WM_PID" 2>/dev/null || true
-  kill "$XVFB_PID" 2>/dev/null || true
-  rm -f "$state" "$state.display"
+  ((${#WM_PIDS[@]})) && end_groups "${WM_PIDS[@]}"
+  [[ -n $XVFB_PID ]] && end_groups "$XVFB_PID"
+  rm -f "$state" "$state.display" "$state.session"
 }
 
 case ${1:-} in
   start) start "$2" "${3:-}" ;;
   stop) stop "$2" ;;
+  list) echo "${managers[*]}" ;;
   *)
-    echo "usage: $0 start STATE [openbox] | stop STATE" >&2
+    echo "usage: $0 start STATE [WM] | stop STATE | list" >&2
     exit 2
     ;;
 esac
