@@ -12,9 +12,14 @@
 
 // An RGNDATA image: the header with its bounds, then the rectangles.
 inline std::vector<std::uint8_t> RgnBlock(const std::vector<TRect>& rects, const TRect& bound) {
-  std::vector<std::int32_t> words{32, 1, static_cast<std::int32_t>(rects.size()),
-                                  static_cast<std::int32_t>(rects.size() * 16), bound.Left,
-                                  bound.Top, bound.Right, bound.Bottom};
+  std::vector<std::int32_t> words{32,
+                                  1,
+                                  static_cast<std::int32_t>(rects.size()),
+                                  static_cast<std::int32_t>(rects.size() * 16),
+                                  bound.Left,
+                                  bound.Top,
+                                  bound.Right,
+                                  bound.Bottom};
   for (const TRect& r : rects) words.insert(words.end(), {r.Left, r.Top, r.Right, r.Bottom});
   std::vector<std::uint8_t> bytes(words.size() * 4);
   std::memcpy(bytes.data(), words.data(), bytes.size());

@@ -71,8 +71,10 @@ TEST_F(ContractModal, PopupMenuReturnsTheChosenIndexOrNone) {
   const struct {
     const char* what;
     int index;
-  } cases[] = {{"the first", 0}, {"after the separator, checked", 2},
-               {"after a disabled one", 4}, {"none: cancelled", -1}};
+  } cases[] = {{"the first", 0},
+               {"after the separator, checked", 2},
+               {"after a disabled one", 4},
+               {"none: cancelled", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto user = probe::PicksFromNextMenu(entries, c.index);

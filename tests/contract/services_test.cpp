@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uintptr_t kCurrentUser = 0x80000001;
 constexpr std::int32_t kFileNotFound = 2, kAccessDenied = 5, kInvalidHandle = 6,
-                       kInvalidParameter = 87;
+                       kInvalidParameter = 87, kBadPathname = 161;
 constexpr std::uint32_t kAlreadyExists = 183;
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -49,7 +49,8 @@ TEST_F(ContractRegistry, TheRunValueReadsBackAndGoesWhenDeleted) {
   EXPECT_EQ(WS().RegDeleteValue(run_, "Flonkie"), kFileNotFound) << "deleting a missing value";
 }
 
-TEST_F(ContractRegistry, KeysAreFoundWithOrWithoutBackslashesAtEitherEnd) {
+// A key name may end in a backslash but not begin with one; letter case does not matter.
+TEST_F(ContractRegistry, KeysAreFoundWithATrailingBackslashButNotALeadingOne) {
   ASSERT_EQ(WS().RegSetValue(run_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
   const struct {
     const char* sub;
@@ -57,9 +58,10 @@ TEST_F(ContractRegistry, KeysAreFoundWithOrWithoutBackslashesAtEitherEnd) {
   } cases[] = {
       {"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0},
       {"SOFTWARE\\microsoft\\windows\\currentversion\\RUN", 0},
-      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0},
       {"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", 0},
-      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", 0},
+      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", kBadPathname},
+      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", kBadPathname},
+      {"\\\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", kBadPathname},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sub);
@@ -142,7 +144,9 @@ TEST_F(ContractRegistry, ValuesOfEveryTypeReadBackExactly) {
 }
 
 // A name of this run's own, so that no earlier run's object is in the way.
-std::string Unique(const char* stem) { return stem + std::to_string(WS().ClockSeed() % 1000000007); }
+std::string Unique(const char* stem) {
+  return stem + std::to_string(WS().ClockSeed() % 1000000007);
+}
 
 TEST(ContractGuard, EachNameIsOneObjectAndLetterCaseMakesAnother) {
   const std::string name = Unique("FlonkieContract");
@@ -173,8 +177,8 @@ TEST(ContractResources, FoundWhateverTheLetterCaseOfNameAndType) {
     const char* type;
     bool found;
   } cases[] = {
-      {"AMATE_A", "REGION", true}, {"amate_a", "region", true}, {"Amate_A", "Region", true},
-      {"AMATE_B", "rEgIoN", true}, {"AMATE_C", "REGION", false}, {"AMATE_A", "BMP", false},
+      {"AMATE_A", "REGION", true}, {"amate_a", "region", true},   {"Amate_A", "Region", true},
+      {"AMATE_B", "rEgIoN", true}, {"AMATE_C", "REGION", false},  {"AMATE_A", "BMP", false},
       {"AMATE_", "REGION", false}, {"AMATE_A", "REGIONS", false},
   };
   for (const auto& c : cases) {

@@ -18,18 +18,50 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
     bool shown, activated;
   } cases[] = {
       {"move and size", true, 150, 90, 120, 60, kQuiet, {150, 90, 270, 150}, true, false},
-      {"NoMove keeps the place", true, 5, 5, 120, 60, kQuiet | swp::NoMove, {100, 80, 220, 140},
-       true, false},
-      {"NoSize keeps the size", true, 20, 30, 1, 1, kQuiet | swp::NoSize, {20, 30, 220, 150}, true,
+      {"NoMove keeps the place",
+       true,
+       5,
+       5,
+       120,
+       60,
+       kQuiet | swp::NoMove,
+       {100, 80, 220, 140},
+       true,
+       false},
+      {"NoSize keeps the size",
+       true,
+       20,
+       30,
+       1,
+       1,
+       kQuiet | swp::NoSize,
+       {20, 30, 220, 150},
+       true,
        false},
       {"NoMove and NoSize change neither", true, 1, 2, 3, 4, kQuiet | swp::NoMove | swp::NoSize,
        start, true, false},
-      {"off the screen's left and top", true, -50, -40, 200, 120, kQuiet, {-50, -40, 150, 80},
-       true, false},
+      {"off the screen's left and top",
+       true,
+       -50,
+       -40,
+       200,
+       120,
+       kQuiet,
+       {-50, -40, 150, 80},
+       true,
+       false},
       {"HideWindow hides", true, 0, 0, 0, 0, kQuiet | swp::NoMove | swp::NoSize | swp::HideWindow,
        start, false, false},
-      {"ShowWindow shows at the new place", false, 40, 50, 90, 70, swp::ShowWindow | kQuiet,
-       {40, 50, 130, 120}, true, false},
+      {"ShowWindow shows at the new place",
+       false,
+       40,
+       50,
+       90,
+       70,
+       swp::ShowWindow | kQuiet,
+       {40, 50, 130, 120},
+       true,
+       false},
       {"without NoActivate it activates", true, 0, 0, 0, 0, swp::NoMove | swp::NoSize, start, true,
        true},
   };
@@ -43,8 +75,13 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
     }
     events.Moves.clear();
     WS().SetWindowPos(w.Handle, 0, c.x, c.y, c.cx, c.cy, c.flags);
-    ASSERT_FALSE(events.Moves.empty()) << "reported at once";
-    EXPECT_EQ(events.Moves.back(), c.bounds);
+    // Reported at once when the bounds change; Win32 stays quiet when they do not.
+    if (c.bounds != start) {
+      ASSERT_FALSE(events.Moves.empty()) << "reported at once";
+    }
+    if (!events.Moves.empty()) {
+      EXPECT_EQ(events.Moves.back(), c.bounds);
+    }
     EXPECT_EQ(events.Activations > 0, c.activated);
     EXPECT_EQ(WS().ActiveWindow() == w.Handle, c.activated);
     EXPECT_EQ(probe::PumpUntil([&] { return probe::Shown(w) == c.shown; }), true);
@@ -65,7 +102,10 @@ TEST_F(ContractWindows, ShowHideAndActivate) {
   EXPECT_EQ(events_.Activations, 0);
   EXPECT_NE(WS().ActiveWindow(), a.Handle);
 
+  WS().ShowWindow(a.Handle, sw::Hide);
+  EXPECT_TRUE(probe::PumpUntil([&] { return !probe::Shown(a); }));
   WS().ShowWindow(a.Handle, sw::Show);
+  EXPECT_TRUE(probe::PumpUntil([&] { return probe::Shown(a); }));
   EXPECT_GE(events_.Activations, 1);
   EXPECT_EQ(WS().ActiveWindow(), a.Handle);
 

@@ -87,25 +87,39 @@ class Later : public probe::User {
   mutable int status_ = -1;
 };
 
-unsigned Glyph(PointerShape shape) {
+unsigned CursorGlyph(PointerShape shape) {
   using P = PointerShape;
   switch (shape) {
-    case P::Arrow: return XC_left_ptr;
-    case P::Hand: return XC_hand2;
-    case P::IBeam: return XC_xterm;
-    case P::Cross: return XC_crosshair;
+    case P::Arrow:
+      return XC_left_ptr;
+    case P::Hand:
+      return XC_hand2;
+    case P::IBeam:
+      return XC_xterm;
+    case P::Cross:
+      return XC_crosshair;
     case P::Wait:
-    case P::AppStart: return XC_watch;
-    case P::Help: return XC_question_arrow;
-    case P::No: return XC_circle;
-    case P::SizeAll: return XC_fleur;
-    case P::SizeNS: return XC_sb_v_double_arrow;
-    case P::SizeWE: return XC_sb_h_double_arrow;
-    case P::SizeNWSE: return XC_bottom_right_corner;
-    case P::SizeNESW: return XC_bottom_left_corner;
-    case P::UpArrow: return XC_sb_up_arrow;
+    case P::AppStart:
+      return XC_watch;
+    case P::Help:
+      return XC_question_arrow;
+    case P::No:
+      return XC_circle;
+    case P::SizeAll:
+      return XC_fleur;
+    case P::SizeNS:
+      return XC_sb_v_double_arrow;
+    case P::SizeWE:
+      return XC_sb_h_double_arrow;
+    case P::SizeNWSE:
+      return XC_bottom_right_corner;
+    case P::SizeNESW:
+      return XC_bottom_left_corner;
+    case P::UpArrow:
+      return XC_sb_up_arrow;
     case P::Default:
-    case P::Hidden: break;
+    case P::Hidden:
+      break;
   }
   return 0;
 }
@@ -138,8 +152,8 @@ std::optional<std::vector<TRect>> Outline(const Seen& w) {
   XRectangle* rects = XShapeGetRectangles(Watch().display(), x, ShapeBounding, &count, &ordering);
   std::vector<TRect> out;
   for (int i = 0; i < count; ++i)
-    out.push_back({rects[i].x, rects[i].y, rects[i].x + rects[i].width,
-                   rects[i].y + rects[i].height});
+    out.push_back(
+        {rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
   if (rects) XFree(rects);
   return out;
 }
@@ -162,7 +176,7 @@ bool PointerBecomes(const Seen& w, TPoint client, PointerShape shape) {
     if (!pointer.PointerTo(1010, 750)) return false;
     want = pointer.Shown();
   } else if (shape != PointerShape::Hidden) {
-    want = pointer.FontCursorPicture(Glyph(shape));
+    want = pointer.FontCursorPicture(CursorGlyph(shape));
   }
   const TRect b = Bounds(w);
   if (!pointer.PointerTo(b.Left + client.X, b.Top + client.Y)) return false;
@@ -173,8 +187,8 @@ bool PointerBecomes(const Seen& w, TPoint client, PointerShape shape) {
 
 std::unique_ptr<User> PicksFromNextMenu(const std::vector<MenuEntry>& entries, int index) {
   const char key = index < 0 ? 0 : AccessKey(entries[static_cast<std::size_t>(index)].Caption);
-  return std::make_unique<Later>(
-      std::vector<std::string>{"xdotool", "key", "--delay", "40", key ? std::string(1, key) : "Escape"});
+  return std::make_unique<Later>(std::vector<std::string>{"xdotool", "key", "--delay", "40",
+                                                          key ? std::string(1, key) : "Escape"});
 }
 
 std::unique_ptr<User> ClosesNextBox(const AnsiString& caption) {
