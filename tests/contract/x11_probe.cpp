@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/contract/access_key.h"
@@ -37,17 +38,28 @@ Window XWindow(const probe::Seen& w) {
   return found;
 }
 
-// The registry's autostart entry and the guard's lock go to places of the run's own.
-const bool kPrivatePlaces = [] {
-  char templ[] = "/tmp/flonkie-contract-XXXXXX";
-  if (!mkdtemp(templ)) return false;
-  const std::string base = templ;
-  mkdir((base + "/config").c_str(), 0700);
-  mkdir((base + "/run").c_str(), 0700);
-  setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
-  return true;
-}();
+// The registry's autostart entry and the guard's lock go to places of the run's own,
+// removed again when the run ends.
+class PrivatePlaces {
+ public:
+  PrivatePlaces() {
+    char templ[] = "/tmp/flonkie-contract-XXXXXX";
+    if (!mkdtemp(templ)) return;
+    base_ = templ;
+    mkdir((base_ + "/config").c_str(), 0700);
+    mkdir((base_ + "/run").c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", (base_ + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (base_ + "/run").c_str(), 1);
+  }
+  ~PrivatePlaces() {
+    std::error_code ignored;
+    if (!base_.empty()) std::filesystem::remove_all(base_, ignored);
+  }
+
+ private:
+  std::string base_;
+};
+const PrivatePlaces kPrivatePlaces;
 
 // Starts a command once the loop has gone into the modal wait, and reaps it at the end.
 class Later : public probe::User {
