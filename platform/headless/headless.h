@@ -69,7 +69,7 @@ class HeadlessWidgetset : public Widgetset {
   // What the tests set up.
   TSize Screen{1024, 768};
   TPoint Cursor;
-  std::set<AnsiString> Guards;        // names of existing guard objects, upper-cased
+  std::set<AnsiString> Guards;        // names of existing guard objects, case-sensitive
   std::set<AnsiString> OtherObjects;  // names taken by objects of another kind
   AnsiString ExePath = "C:\\Program Files\\Flonkie\\flonkie.exe";
   std::optional<AnsiString> WinDir = "C:\\WINDOWS";
@@ -108,7 +108,7 @@ class HeadlessWidgetset : public Widgetset {
   WindowHandle Captured = 0;
   std::uint64_t Now = 0;  // virtual milliseconds
 
-  // In-memory registry: key path (upper-cased, no leading backslash) -> values.
+  // In-memory registry: key path (upper-cased, no trailing backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
   bool FailRegWrites = false;     // RegSetValue answers ERROR_ACCESS_DENIED
   bool FailRegDeletes = false;    // RegDeleteValue of a value that is there does too
@@ -180,7 +180,7 @@ class HeadlessWidgetset : public Widgetset {
   };
   void ActivateWindow(WindowHandle wnd);
   std::optional<AnsiString> OpenPath(RegKey key) const;
-  AnsiString KeyPath(std::uintptr_t root, const AnsiString& subKey) const;
+  std::optional<AnsiString> KeyPath(std::uintptr_t root, const AnsiString& subKey) const;
   std::map<TimerHandle, Timer> timers_;
   std::map<RegKey, AnsiString> openKeys_;
   std::uintptr_t nextHandle_ = 1;

@@ -77,6 +77,7 @@ class PixelCanvas : public Canvas {
 constexpr std::int32_t kErrorFileNotFound = 2;
 constexpr std::int32_t kErrorAccessDenied = 5;
 constexpr std::int32_t kErrorInvalidHandle = 6;
+constexpr std::int32_t kErrorBadPathname = 161;
 constexpr std::int32_t kErrorAlreadyExists = 183;
 constexpr RegKey kCurrentUser = 0x80000001;
 }  // namespace
@@ -304,9 +305,9 @@ void HeadlessWidgetset::EndProcess(int exitCode) {
 
 std::uint32_t HeadlessWidgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
                                                         std::uint32_t, std::uint32_t) {
-  const AnsiString key = UpperCase(name);
-  if (OtherObjects.count(key)) return kErrorInvalidHandle;
-  if (!Guards.insert(key).second) return kErrorAlreadyExists;
+  // Object names are case-sensitive: "Flonkie" and "FLONKIE" are two objects.
+  if (OtherObjects.count(name)) return kErrorInvalidHandle;
+  if (!Guards.insert(name).second) return kErrorAlreadyExists;
   return 0;
 }
 
@@ -341,31 +342,38 @@ std::optional<AnsiString> HeadlessWidgetset::OpenPath(RegKey key) const {
   return k->second;
 }
 
-AnsiString HeadlessWidgetset::KeyPath(std::uintptr_t root, const AnsiString& subKey) const {
+// A key name may end in backslashes but not begin with one, as on Windows.
+std::optional<AnsiString> HeadlessWidgetset::KeyPath(std::uintptr_t root,
+                                                     const AnsiString& subKey) const {
+  if (!subKey.empty() && subKey.front() == '\\') return std::nullopt;
   AnsiString path = OpenPath(root).value_or("?");
-  std::size_t start = 0;
-  while (start < subKey.size() && subKey[start] == '\\') ++start;
-  if (start < subKey.size()) path += "\\" + UpperCase(subKey.substr(start));
+  const std::size_t last = subKey.find_last_not_of('\\');
+  if (last != AnsiString::npos) path += "\\" + UpperCase(subKey.substr(0, last + 1));
   return path;
 }
 
 std::int32_t HeadlessWidgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey,
                                            RegKey& key) {
-  const AnsiString path = KeyPath(root, subKey);
-  if (FailKeys.count(path)) return kErrorAccessDenied;
-  if (!Registry.count(path)) return kErrorFileNotFound;
+  const std::optional<AnsiString> path = KeyPath(root, subKey);
+  if (!path) return kErrorBadPathname;
+  if (FailKeys.count(*path)) return kErrorAccessDenied;
+  if (!Registry.count(*path)) return kErrorFileNotFound;
   key = nextHandle_++;
-  openKeys_[key] = path;
+  openKeys_[key] = *path;
   return 0;
 }
 
 std::int32_t HeadlessWidgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
                                              RegKey& key) {
-  const AnsiString path = KeyPath(root, subKey);
-  if (FailKeys.count(path)) return kErrorAccessDenied;
-  Registry[path];
+  const std::optional<AnsiString> path = KeyPath(root, subKey);
+  if (!path) return kErrorBadPathname;
+  if (FailKeys.count(*path)) return kErrorAccessDenied;
+  // Every key on the way is made too.
+  for (std::size_t cut = path->find('\\'); cut != AnsiString::npos; cut = path->find('\\', cut + 1))
+    Registry[path->substr(0, cut)];
+  Registry[*path];
   key = nextHandle_++;
-  openKeys_[key] = path;
+  openKeys_[key] = *path;
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Native windows: classes, creation, the window procedure that reports to the forms.
 #include "platform/win32/win32_widgetset.h"
 
+#include "platform/rgndata.h"
 #include "platform/win32/canvas.h"
 #include "platform/win32/pointer.h"
 
@@ -222,6 +223,9 @@ void Win32Widgetset::SetCapture(WindowHandle wnd) { ::SetCapture(Wnd(wnd)); }
 void Win32Widgetset::ReleaseCapture() { ::ReleaseCapture(); }
 
 RegionHandle Win32Widgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnData) {
+  // GDI trusts the header's count and reads past the block when it lies; refuse what the
+  // other backends refuse.
+  if (!ParseRgnData(rgnData)) return 0;
   return reinterpret_cast<RegionHandle>(
       ::ExtCreateRegion(nullptr, static_cast<DWORD>(rgnData.size()),
                         reinterpret_cast<const RGNDATA*>(rgnData.data())));

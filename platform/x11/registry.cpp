@@ -15,13 +15,15 @@ constexpr char kRunKey[] = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
 constexpr char kRunValue[] = "Flonkie";
 constexpr char kEntryName[] = "Flonkie.desktop";
 
-// Upper-cased, without leading or trailing backslashes.
+// Upper-cased, without trailing backslashes (a leading one is refused before).
 AnsiString KeyPath(const AnsiString& subKey) {
-  const std::size_t first = subKey.find_first_not_of('\\');
-  if (first == AnsiString::npos) return {};
   const std::size_t last = subKey.find_last_not_of('\\');
-  return UpperCase(subKey.substr(first, last - first + 1));
+  if (last == AnsiString::npos) return {};
+  return UpperCase(subKey.substr(0, last + 1));
 }
+
+// As on Windows, a key name may end in a backslash but not begin with one.
+bool BadPathname(const AnsiString& subKey) { return !subKey.empty() && subKey.front() == '\\'; }
 
 // The keys that exist: the Run key and those on the way to it.
 bool OnRunPath(const AnsiString& path) {
@@ -54,6 +56,7 @@ std::optional<X11Widgetset::OpenKey> X11Widgetset::ResolveKey(std::uintptr_t roo
 }
 
 std::int32_t X11Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) {
+  if (BadPathname(subKey)) return kErrorBadPathname;
   const std::optional<OpenKey> resolved = ResolveKey(root, subKey);
   if (!resolved || !OnRunPath(resolved->Path)) return kErrorFileNotFound;
   key = nextHandle_++;
@@ -63,6 +66,7 @@ std::int32_t X11Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& sub
 
 std::int32_t X11Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
                                         RegKey& key) {
+  if (BadPathname(subKey)) return kErrorBadPathname;
   const std::optional<OpenKey> resolved = ResolveKey(root, subKey);
   if (!resolved || !OnRunPath(resolved->Path)) return kErrorAccessDenied;
   key = nextHandle_++;

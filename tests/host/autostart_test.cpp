@@ -208,7 +208,7 @@ TEST_F(Autostart, SecondCopyNeitherReadsNorCreatesTheRunKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResetHeadless();
-    h.Guards.insert("FLONKIE");
+    h.Guards.insert("Flonkie");
     if (c.valueThere) SetRunValue(REG_DWORD, std::string("\x01\x00\x00\x00", 4));
     const auto before = h.Registry;
     EXPECT_EQ(Run({}), 1);

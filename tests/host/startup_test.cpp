@@ -181,7 +181,7 @@ TEST_F(Startup, EveryStartDrawsItsSpeedAndPlaceFromTheClock) {
 }
 
 TEST_F(Startup, SecondInstanceEndsWithOneBeforeShowingAnything) {
-  h.Guards.insert("FLONKIE");
+  h.Guards.insert("Flonkie");
   EXPECT_EQ(Run({}), 1);
   EXPECT_EQ(CountLog("ShowWindow"), 0u);
   EXPECT_EQ(CountLog("StartTimer"), 0u);
@@ -190,15 +190,16 @@ TEST_F(Startup, SecondInstanceEndsWithOneBeforeShowingAnything) {
 }
 
 TEST_F(Startup, NameTakenByAnotherKindOfObjectEndsTheProgramSilently) {
-  h.OtherObjects.insert("FLONKIE");
+  h.OtherObjects.insert("Flonkie");
   EXPECT_EQ(Run({}), 1);
   EXPECT_EQ(CountLog("ShowWindow"), 0u);
   EXPECT_TRUE(h.Boxes.empty());
 }
 
-TEST_F(Startup, GuardOutlivesTheRunAndIsCaseInsensitive) {
+TEST_F(Startup, GuardOutlivesTheRunUnderTheProgramsOwnName) {
   Run({});
-  EXPECT_TRUE(h.Guards.count("FLONKIE"));
+  EXPECT_TRUE(h.Guards.count("Flonkie"));
+  EXPECT_FALSE(h.Guards.count("FLONKIE")) << "object names are case-sensitive";
 }
 
 TEST_F(Startup, QuitMessageEndsWithOneAndDestroysEverything) {

@@ -23,7 +23,8 @@ extern char** environ;
 namespace {
 
 constexpr std::uintptr_t HKCU = 0x80000001;
-constexpr char kRun[] = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// As the class library passes it: without the leading backslash of the program's key.
+constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -248,7 +249,7 @@ TEST_F(Autostart, TheRunKeyIsFoundHoweverItIsSpelt) {
     const char* sub;
   } spellings[] = {
       {HKCU, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
-      {HKCU, "\\SOFTWARE\\microsoft\\windows\\currentversion\\run\\"},
+      {HKCU, "SOFTWARE\\microsoft\\windows\\currentversion\\run\\"},
   };
   for (const auto& s : spellings) {
     SCOPED_TRACE(s.sub);

@@ -1,5 +1,6 @@
-// The two outlines the animated mate's tests name, in place of the program's own table:
-// this object defines EmbeddedResources, so the table library's member is never linked.
+// The outlines the contract suite looks up and the animated mate shows, in place of the
+// program's own table: this object defines EmbeddedResources, so the table library's
+// member is never linked.
 // A region block is the byte count of the RGNDATA, its header (dwSize, iType, nCount,
 // nRgnSize, bounds), then the rectangles; all little-endian 32-bit words.
 #include <cstdint>

@@ -1,12 +1,13 @@
-// The animated mate on real windows: the outline and picture ShowFrame gives its form,
-// and an outline it must leave alone when the same frame shows again.
+// The animated mate with the whole class library on the backend: the outline and picture
+// ShowFrame gives its form, and an outline it must leave alone when the same frame shows
+// again. The outlines are the suite's resources AMATE_A and AMATE_B.
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "components/C_AMate.h"
 #include "platform/forms.h"
-#include "tests/win32/amate_probe.h"
+#include "tests/contract/fixture.h"
 
 namespace {
 
@@ -41,7 +42,18 @@ class MateWindow : public ::testing::Test {
   void TearDown() override {
     TComponent::Free(Application);
     Application = nullptr;
+    probe::Settle();
   }
+
+  probe::Seen Window() const { return {form->Handle(), "TForm"}; }
+  bool BoundsBecome(const TRect& r) const {
+    return probe::PumpUntil([&] { return probe::Bounds(Window()) == r; });
+  }
+  std::set<std::pair<int, int>> Outline() const {
+    const auto rects = probe::Outline(Window());
+    return rects ? Points(*rects, 60, 40) : std::set<std::pair<int, int>>{};
+  }
+
   TForm* form = nullptr;
   TJOTAnimMate* mate = nullptr;
   DibImage picture;
@@ -50,38 +62,40 @@ class MateWindow : public ::testing::Test {
 TEST_F(MateWindow, ShowsTheFormCutToTheOutlineOfItsControlsEntry) {
   mate->ShowFrame(100, 50, 1);
   ASSERT_TRUE(form->HandleAllocated());
-  const WindowHandle wnd = form->Handle();
-  EXPECT_TRUE(WindowShown(wnd));
-  EXPECT_EQ(WindowBounds(wnd), (TRect{100, 50, 160, 90}));
-  EXPECT_EQ(WindowOutline(wnd), kOutlineA);
-  EXPECT_EQ(WindowPixel(wnd, 30, 10), kInk) << "the frame's picture, not the background";
-  EXPECT_EQ(WindowPixel(wnd, 15, 35), kInk);
+  ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(Window()); }));
+  EXPECT_TRUE(BoundsBecome({100, 50, 160, 90}));
+  EXPECT_EQ(Outline(), Points(kOutlineA, 60, 40));
+  EXPECT_TRUE(probe::PixelBecomes(Window(), 30, 10, kInk))
+      << "the frame's picture, not the background";
+  EXPECT_TRUE(probe::PixelBecomes(Window(), 15, 35, kInk));
 }
 
 TEST_F(MateWindow, SameFrameAgainLeavesTheOutlineAlone) {
   mate->ShowFrame(100, 50, 1);
-  const WindowHandle wnd = form->Handle();
+  ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(Window()); }));
+  // Through the backend, so that it holds this outline as the form's own from now on.
   const TRect byHand{0, 0, 7, 7};
-  SetOutlineByHand(wnd, byHand);
-  ASSERT_EQ(WindowOutline(wnd), std::vector<TRect>{byHand});
+  WS().SetWindowRgn(form->Handle(), WS().ExtCreateRegion(RgnBlock({byHand}, byHand)), true);
+  ASSERT_EQ(Outline(), Points({byHand}, 60, 40));
 
   mate->ShowFrame(200, 150, 1);
-  EXPECT_EQ(WindowBounds(wnd), (TRect{200, 150, 260, 190}));
-  EXPECT_EQ(WindowOutline(wnd), std::vector<TRect>{byHand});
+  EXPECT_TRUE(BoundsBecome({200, 150, 260, 190}));
+  EXPECT_EQ(Outline(), Points({byHand}, 60, 40));
   mate->SetX(300);
-  EXPECT_EQ(WindowBounds(wnd), (TRect{300, 0, 360, 40})) << "X moves it with the stored Y";
-  EXPECT_EQ(WindowOutline(wnd), std::vector<TRect>{byHand});
-  EXPECT_TRUE(WindowShown(wnd));
+  EXPECT_TRUE(BoundsBecome({300, 0, 360, 40})) << "X moves it with the stored Y";
+  EXPECT_EQ(Outline(), Points({byHand}, 60, 40));
+  EXPECT_TRUE(probe::Shown(Window()));
 }
 
 TEST_F(MateWindow, AnotherFrameTakesItsOwnOutlineAndSize) {
   mate->ShowFrame(100, 50, 1);
-  const WindowHandle wnd = form->Handle();
+  ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(Window()); }));
   mate->ShowFrame(10, 20, 2);
-  EXPECT_EQ(WindowBounds(wnd), (TRect{10, 20, 30, 50}));
-  EXPECT_EQ(WindowOutline(wnd), kOutlineB) << "entry 1's, the control of frame 2";
+  EXPECT_TRUE(BoundsBecome({10, 20, 30, 50}));
+  EXPECT_EQ(Outline(), Points(kOutlineB, 60, 40)) << "entry 1's, the control of frame 2";
   mate->ShowFrame(100, 50, 1);
-  EXPECT_EQ(WindowOutline(wnd), kOutlineA);
+  EXPECT_TRUE(BoundsBecome({100, 50, 160, 90}));
+  EXPECT_EQ(Outline(), Points(kOutlineA, 60, 40));
 }
 
 }  // namespace
