@@ -460,9 +460,16 @@ void FormWindow::draw() {
   events_->WsPaint(canvas);
 }
 
+// Whether any client redirects the root's children: a window manager, named or not.
+static bool WindowManagerRunning() {
+  XWindowAttributes root{};
+  return XGetWindowAttributes(fl_display, RootWindow(fl_display, fl_screen), &root) &&
+         (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
 TRect MeasureFrame(const WindowParams& params) {
   UseToolkit();
-  if (!Fl_X::ewmh_supported()) return EstimatedFrame(params);
+  if (!Fl_X::ewmh_supported()) return WindowManagerRunning() ? EstimatedFrame(params) : TRect{};
   // A window like the one to come, never mapped: the window manager tells the frame
   // it would give it.
   XSetWindowAttributes attr{};

@@ -213,7 +213,7 @@ def check_about_kept(w, pid, speed):
         (x, y), (width, height) = position(frame), (g.width, g.height)
         x, y, width, height = x - g.border_width, y - g.border_width, width + 2 * g.border_width, \
             height + 2 * g.border_width
-    slack = 2 if window_manager() else 12
+    slack = 2
     check("at its first showing it is centred on the desktop",
           abs(x - (screen[0] - width) // 2) <= slack and abs(y - (screen[1] - height) // 2) <= slack,
           f"frame at {(x, y)}, size {(width, height)}, extents {ext}")
