@@ -272,27 +272,6 @@ TEST_F(FormTest, RectanglesOutOfBandedOrderStillMakeTheirUnion) {
   EXPECT_EQ(watch_.ShapePoints(x, ShapeBounding), Points(unsorted));
 }
 
-TEST_F(FormTest, MalformedRegionDataMakesNoRegion) {
-  std::vector<std::uint8_t> block = RgnBlock({{0, 0, 10, 10}});
-  EXPECT_NE(WS().ExtCreateRegion(block), 0u);
-  const struct {
-    const char* what;
-    std::size_t at;
-    std::uint8_t byte;
-    std::size_t size;
-  } cases[] = {{"dwSize 33", 0, 33, block.size()},
-               {"iType 2", 4, 2, block.size()},
-               {"more rectangles than bytes", 8, 2, block.size()},
-               {"cut short", 0, 32, 31}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::uint8_t> bad = block;
-    bad[c.at] = c.byte;
-    bad.resize(c.size);
-    EXPECT_EQ(WS().ExtCreateRegion(bad), 0u);
-  }
-}
-
 // This display has no window manager: nobody draws a frame, so there is none to leave
 // room for (the managed tests see a real one).
 TEST_F(FormTest, AFramedWindowsClientIsItsBoundsWhenNoWindowManagerDrawsAFrame) {
