@@ -22,7 +22,7 @@ void CloseFont(XftFont* font);
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);
 
-// Draws into the window FLTK is painting (the back buffer of a double window), each of
+// Draws into the window FLTK is painting (the form's background pixmap), each of
 // the program's pixels a square of `factor` pixels there.
 class FltkCanvas final : public Canvas {
  public:
