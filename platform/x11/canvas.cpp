@@ -154,31 +154,56 @@ TColor SystemColor(int index) {
   return kSystemColors[static_cast<std::size_t>(index)];
 }
 
-XftFont* FontFor(const TFontSpec& wanted, int factor) {
-  // Keyed by what the open asks for: many names and underlining share one face.
+namespace {
+
+// The fonts opened since the loop last waited. Start-up measures many labels in a few
+// fonts, and a paint draws several texts in one: each font is matched and its glyphs
+// loaded once for all of them. A program at rest holds none: glyphs take memory.
+class FontTable {
+ public:
+  XftFont* Of(const TFontSpec& wanted, int factor) {
+    // Keyed by what the open asks for: many names and underlining share one face.
+    const char* family = FamilyOf(wanted);
+    const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
+    const std::int32_t pixels = height > 0 ? height : 12 * factor;
+    for (const Opened& o : opened_)
+      if (o.Family == family && o.Pixels == pixels && o.Bold == wanted.Bold &&
+          o.Italic == wanted.Italic)
+        return o.Face;
+    Display* d = XDisplay();
+    XftFont* font =
+        XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, family, XFT_PIXEL_SIZE,
+                    XftTypeDouble, static_cast<double>(pixels), XFT_WEIGHT, XftTypeInteger,
+                    wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
+                    wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+    if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
+    if (opened_.empty()) Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
+    opened_.push_back({family, pixels, wanted.Bold, wanted.Italic, font});
+    return font;
+  }
+
+ private:
   struct Opened {
     const char* Family;
     std::int32_t Pixels;
     bool Bold, Italic;
     XftFont* Face;
   };
-  static std::vector<Opened> opened;  // a handful: the program's few fonts
-  const char* family = FamilyOf(wanted);
-  const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
-  const std::int32_t pixels = height > 0 ? height : 12 * factor;
-  for (const Opened& o : opened)
-    if (o.Family == family && o.Pixels == pixels && o.Bold == wanted.Bold &&
-        o.Italic == wanted.Italic)
-      return o.Face;
-  Display* d = XDisplay();
-  XftFont* font =
-      XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, family, XFT_PIXEL_SIZE,
-                  XftTypeDouble, static_cast<double>(pixels), XFT_WEIGHT, XftTypeInteger,
-                  wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
-                  wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
-  if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
-  opened.push_back({family, pixels, wanted.Bold, wanted.Italic, font});
-  return font;
+
+  static void CloseAll(void* data) {
+    auto& table = *static_cast<FontTable*>(data);
+    for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
+    table.opened_.clear();
+  }
+
+  std::vector<Opened> opened_;
+};
+
+}  // namespace
+
+XftFont* FontFor(const TFontSpec& wanted, int factor) {
+  static FontTable table;
+  return table.Of(wanted, factor);
 }
 
 std::int32_t TextWidth(XftFont* font, const std::string& utf8) {

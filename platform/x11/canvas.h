@@ -13,7 +13,7 @@ std::string Utf8FromAnsi(std::string_view text);
 TColor SystemColor(int index);
 
 // The font for `wanted` at `factor` times the size asked for: opened on first use and
-// kept, since each open matches afresh through fontconfig and loads its glyphs again.
+// kept until the loop next waits, so a burst of measuring or painting opens each once.
 XftFont* FontFor(const TFontSpec& wanted, int factor);
 
 // How far the pen moves for `utf8` in `font`.
