@@ -1,5 +1,7 @@
 #include "platform/x11/canvas.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -194,6 +196,7 @@ class FontTable {
     auto& table = *static_cast<FontTable*>(data);
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
+    malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
   }
 
   std::vector<Opened> opened_;
