@@ -1,5 +1,7 @@
 #include "platform/x11/canvas.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -154,19 +156,58 @@ TColor SystemColor(int index) {
   return kSystemColors[static_cast<std::size_t>(index)];
 }
 
-XftFont* OpenFont(const TFontSpec& wanted, int factor) {
-  Display* d = XDisplay();
-  const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
-  XftFont* font =
-      XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, FamilyOf(wanted), XFT_PIXEL_SIZE,
-                  XftTypeDouble, static_cast<double>(height > 0 ? height : 12 * factor), XFT_WEIGHT,
-                  XftTypeInteger, wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
-                  XftTypeInteger, wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
-  if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
-  return font;
-}
+namespace {
 
-void CloseFont(XftFont* font) { XftFontClose(XDisplay(), font); }
+// The fonts opened since the loop last waited. Start-up measures many labels in a few
+// fonts, and a paint draws several texts in one: each font is matched and its glyphs
+// loaded once for all of them. A program at rest holds none: glyphs take memory.
+class FontTable {
+ public:
+  XftFont* Of(const TFontSpec& wanted, int factor) {
+    // Keyed by what the open asks for: many names and underlining share one face.
+    const char* family = FamilyOf(wanted);
+    const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
+    const std::int32_t pixels = height > 0 ? height : 12 * factor;
+    for (const Opened& o : opened_)
+      if (o.Family == family && o.Pixels == pixels && o.Bold == wanted.Bold &&
+          o.Italic == wanted.Italic)
+        return o.Face;
+    Display* d = XDisplay();
+    XftFont* font =
+        XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, family, XFT_PIXEL_SIZE,
+                    XftTypeDouble, static_cast<double>(pixels), XFT_WEIGHT, XftTypeInteger,
+                    wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
+                    wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+    if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
+    if (opened_.empty()) Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
+    opened_.push_back({family, pixels, wanted.Bold, wanted.Italic, font});
+    return font;
+  }
+
+ private:
+  struct Opened {
+    const char* Family;
+    std::int32_t Pixels;
+    bool Bold, Italic;
+    XftFont* Face;
+  };
+
+  static void CloseAll(void* data) {
+    auto& table = *static_cast<FontTable*>(data);
+    for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
+    table.opened_.clear();
+    malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
+  }
+
+  std::vector<Opened> opened_;
+};
+
+}  // namespace
+
+XftFont* FontFor(const TFontSpec& wanted, int factor) {
+  static FontTable table;
+  return table.Of(wanted, factor);
+}
 
 std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
   XGlyphInfo extents{};
@@ -177,14 +218,6 @@ std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
 
 FltkCanvas::~FltkCanvas() {
   if (clipped_) fl_pop_clip();
-  for (const auto& entry : fonts_) CloseFont(entry.second);
-}
-
-XftFont* FltkCanvas::Font(const TFontSpec& wanted) {
-  for (const auto& [known, font] : fonts_)
-    if (known == wanted) return font;
-  fonts_.emplace_back(wanted, OpenFont(wanted, factor_));
-  return fonts_.back().second;
 }
 
 void FltkCanvas::FillRect(const TRect& r, TColor color) {
@@ -206,7 +239,7 @@ void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& imag
 void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
                           const TFontSpec& font, TColor color) {
   const std::string utf8 = Utf8FromAnsi(text);
-  XftFont* face = Font(font);
+  XftFont* face = FontFor(font, factor_);
   XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
   if (Fl_Region clip = fl_clip_region()) XftDrawSetClip(draw, clip);
   const XRenderColor render = RenderColor(color);

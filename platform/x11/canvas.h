@@ -2,8 +2,6 @@
 // FLTK drawing for the X11 backend: text, fonts, colours and the paint canvas.
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "platform/widgetset.h"
 #include "platform/x11/x11.h"
@@ -14,15 +12,14 @@ std::string Utf8FromAnsi(std::string_view text);
 // The classic light scheme's system colours, by GetSysColor index (0 when unknown).
 TColor SystemColor(int index);
 
-// A font opened for one measuring or one paint, `factor` times the size asked for. A
-// program at rest holds none: each one closes, with its glyphs, as soon as it is done with.
-XftFont* OpenFont(const TFontSpec& wanted, int factor);
-void CloseFont(XftFont* font);
+// The font for `wanted` at `factor` times the size asked for: opened on first use and
+// kept until the loop next waits, so a burst of measuring or painting opens each once.
+XftFont* FontFor(const TFontSpec& wanted, int factor);
 
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);
 
-// Draws into the window FLTK is painting (the back buffer of a double window), each of
+// Draws into the window FLTK is painting (the form's background pixmap), each of
 // the program's pixels a square of `factor` pixels there.
 class FltkCanvas final : public Canvas {
  public:
@@ -38,8 +35,6 @@ class FltkCanvas final : public Canvas {
   void ClipRect(const TRect& r) override;
 
  private:
-  XftFont* Font(const TFontSpec& wanted);
   int factor_;
   bool clipped_ = false;
-  std::vector<std::pair<TFontSpec, XftFont*>> fonts_;  // for this paint
 };

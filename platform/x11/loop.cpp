@@ -3,7 +3,6 @@
 #include <FL/fl_ask.H>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -32,63 +31,33 @@ std::string MenuLabel(const AnsiString& caption) {
 
 }  // namespace
 
-TimerHandle X11Widgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
-  if (intervalMs == 0) intervalMs = 1;
-  TimerGroup& group = timerGroups_[intervalMs];
-  const std::uint64_t now = NowMs();
-  const bool running = std::any_of(group.Members.begin(), group.Members.end(),
-                                   [](const Timer& t) { return t.Events != nullptr; });
-  std::uint64_t first = group.Ticks + 1;
-  if (!running) {
-    group.Interval = intervalMs;
-    group.NextDueMs = now + intervalMs;
-    Fl::remove_timeout(GroupTick, &group);
-    Fl::add_timeout(intervalMs / 1000.0, GroupTick, &group);
-  } else if (group.NextDueMs < now + intervalMs / 2) {
-    first = group.Ticks + 2;  // never much earlier than a whole interval
-  }
-  const TimerHandle h = nextHandle_++;
-  group.Members.push_back({h, events, first});
-  timerIntervals_[h] = intervalMs;
-  return h;
+bool X11Widgetset::Arm(std::uint32_t intervalMs) {
+  Disarm(intervalMs);
+  std::uint32_t& data = systemTimers_[intervalMs] = intervalMs;
+  Fl::add_timeout(intervalMs / 1000.0, SystemTick, &data);
+  return true;
 }
 
-void X11Widgetset::StopTimer(TimerHandle timer) {
-  const auto found = timerIntervals_.find(timer);
-  if (found == timerIntervals_.end()) return;
-  TimerGroup& group = timerGroups_[found->second];
-  timerIntervals_.erase(found);
-  for (Timer& t : group.Members)
-    if (t.Handle == timer) t.Events = nullptr;
-  Prune(group);
+void X11Widgetset::Disarm(std::uint32_t intervalMs) {
+  const auto found = systemTimers_.find(intervalMs);
+  if (found == systemTimers_.end()) return;
+  Fl::remove_timeout(SystemTick, &found->second);
+  systemTimers_.erase(found);
 }
 
-void X11Widgetset::Prune(TimerGroup& group) {
-  if (group.Dispatching) return;  // the tick in progress tidies up after itself
-  std::erase_if(group.Members, [](const Timer& t) { return !t.Events; });
-  if (group.Members.empty()) Fl::remove_timeout(GroupTick, &group);
-}
-
-void X11Widgetset::GroupTick(void* data) {
-  auto& group = *static_cast<TimerGroup*>(data);
+void X11Widgetset::SystemTick(void* data) {
+  const std::uint32_t intervalMs = *static_cast<std::uint32_t*>(data);  // gone once disarmed
   // Scheduled before the handlers run, so a modal loop inside one keeps the ticks coming.
-  Fl::repeat_timeout(group.Interval / 1000.0, GroupTick, data);
-  group.NextDueMs += group.Interval;
+  Fl::repeat_timeout(intervalMs / 1000.0, SystemTick, data);
   X11().LookOutside();
-  X11().Dispatch(group);
+  X11().timers_.Tick(intervalMs, NowMs());
 }
 
-void X11Widgetset::Dispatch(TimerGroup& group) {
-  const std::uint64_t tick = ++group.Ticks;
-  ++group.Dispatching;
-  const std::size_t count = group.Members.size();  // timers started now wait for the next
-  for (std::size_t i = 0; i < count; ++i) {
-    const Timer t = group.Members[i];
-    if (t.Events && t.FirstTick <= tick) t.Events->WsTimer();
-  }
-  --group.Dispatching;
-  Prune(group);
+TimerHandle X11Widgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {
+  return timers_.Start(intervalMs, events, NowMs());
 }
+
+void X11Widgetset::StopTimer(TimerHandle timer) { timers_.Stop(timer); }
 
 int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
                                  WindowHandle) {

@@ -36,16 +36,12 @@ bool Banded(const std::vector<TRect>& rects) {
   return true;
 }
 
-// The first error code of the double-buffer extension, for the error handler.
-int dbeFirstError = -1;
 XErrorHandler defaultErrorHandler = nullptr;
 
 // Another client may destroy a window of ours at any time; what we ask of it before we
 // hear of that fails harmlessly. Every other error is reported as it always was.
 int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
-  constexpr unsigned char kDbeBadBuffer = 0;
   const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
-                    (dbeFirstError >= 0 && e->error_code == dbeFirstError + kDbeBadBuffer) ||
                     (e->error_code == BadMatch && e->request_code == X_SetInputFocus);
   return gone ? 0 : defaultErrorHandler(d, e);
 }
@@ -70,9 +66,6 @@ Display* XDisplay() {
 void UseToolkit() {
   if (fl_display) return;
   fl_open_display(XDisplay());
-  int opcode = 0, event = 0;
-  if (!XQueryExtension(fl_display, "DOUBLE-BUFFER", &opcode, &event, &dbeFirstError))
-    dbeFirstError = -1;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
   // FLTK chose its own events on the root window: ours come on top again.
   WatchRootConfiguration(fl_display);
@@ -308,9 +301,7 @@ void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
 TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
   // Measured as it will be drawn, and enough room for it.
   const ScreenMap& map = Screen();
-  XftFont* face = OpenFont(font, map.Factor());
-  const TSize size{map.UnscaleUp(TextWidth(face, Utf8FromAnsi(text))),
-                   map.UnscaleUp(face->ascent + face->descent)};
-  CloseFont(face);
-  return size;
+  XftFont* face = FontFor(font, map.Factor());
+  return {map.UnscaleUp(TextWidth(face, Utf8FromAnsi(text))),
+          map.UnscaleUp(face->ascent + face->descent)};
 }

@@ -12,11 +12,12 @@
 
 namespace {
 
-// What FLTK asks of a top-level window. A window the program places itself is not
-// told of its own moves: each drift step would otherwise wake the process again.
-constexpr long kPlacedMask = ExposureMask | KeyPressMask | KeyReleaseMask | KeymapStateMask |
-                             FocusChangeMask | ButtonPressMask | ButtonReleaseMask |
-                             EnterWindowMask | LeaveWindowMask | PointerMotionMask;
+// What FLTK asks of a top-level window, but exposures: the background pixmap answers
+// those. A window the program places itself is not told of its own moves: each drift
+// step would otherwise wake the process again.
+constexpr long kPlacedMask = KeyPressMask | KeyReleaseMask | KeymapStateMask | FocusChangeMask |
+                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                             LeaveWindowMask | PointerMotionMask;
 constexpr long kManagedMask = kPlacedMask | StructureNotifyMask | PropertyChangeMask;
 
 constexpr long kNetWmStateAdd = 1;
@@ -79,7 +80,7 @@ FormWindow::FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams
 
 FormWindow::FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
                        WindowEvents* events, const TRect& insets, const TRect& client)
-    : Fl_Double_Window(client.Left, client.Top, client.Width(), client.Height()),
+    : Fl_Window(client.Left, client.Top, client.Width(), client.Height()),
       ws_(ws),
       handle_(handle),
       params_(params),
@@ -123,7 +124,8 @@ void FormWindow::resize(int x, int y, int w, int h) {
     if (pending_.size() == kMostPending) pending_.pop_front();
     pending_.push_back({x, y});
   }
-  Fl_Double_Window::resize(x, y, w, h);
+  Fl_Window::resize(x, y, w, h);
+  if (sized && shown()) PaintWithoutExposure();
   if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
   if (changed && !applying_ && events_) events_->WsMoved(Outer());
 }
@@ -131,7 +133,8 @@ void FormWindow::resize(int x, int y, int w, int h) {
 void FormWindow::show() {
   wanted_ = true;
   if (shown()) {
-    Fl_Double_Window::show();  // maps it again if the window manager had taken it away
+    Fl_Window::show();  // maps it again if the window manager had taken it away
+    PaintWithoutExposure();
     return;
   }
   UseToolkit();
@@ -143,7 +146,8 @@ void FormWindow::hide() {
   pending_.clear();
   // FLTK destroys the X window: that destruction is ours, not another client's.
   if (shown()) ws_.Outside().Forget(fl_xid(this));
-  Fl_Double_Window::hide();
+  Fl_Window::hide();
+  FreeBackground();
 }
 
 void FormWindow::OutsideChange(const OutsideWatch::Change& change) {
@@ -240,7 +244,8 @@ void FormWindow::Gone() {
   wanted_ = false;
   pending_.clear();
   // FLTK's own teardown asks things of the dead window; the errors are ignored.
-  Fl_Double_Window::hide();
+  Fl_Window::hide();
+  FreeBackground();
   if (events_) events_->WsDestroyed();
 }
 
@@ -256,6 +261,7 @@ void FormWindow::CreateNative() {
       static_cast<unsigned>(h()), 0, fl_visual->depth, InputOutput, fl_visual->visual,
       CWBorderPixel | CWColormap | CWEventMask | CWBitGravity | CWOverrideRedirect, &attr);
   Fl_X::set_xid(this, xid);
+  PaintWithoutExposure();
   SetHints(xid);
   ApplyShape();
   ws_.Outside().Watch(xid, OwnStacking());
@@ -450,7 +456,7 @@ int FormWindow::handle(int event) {
     case FL_SHORTCUT:
       return 1;  // no key of FLTK's own (Escape would close the window)
     default:
-      return Fl_Double_Window::handle(event);
+      return Fl_Window::handle(event);
   }
 }
 
@@ -458,6 +464,45 @@ void FormWindow::draw() {
   if (!events_) return;
   FltkCanvas canvas(ws_.Screen().Factor());
   events_->WsPaint(canvas);
+}
+
+FormWindow::~FormWindow() { FreeBackground(); }
+
+// FLTK holds a new or enlarged window's paint back until its first exposure, which
+// never comes: exposures are the server's business here.
+void FormWindow::PaintWithoutExposure() { Fl_X::i(this)->wait_for_expose = 0; }
+
+void FormWindow::FreeBackground() {
+  if (background_ && fl_display) XFreePixmap(fl_display, background_);
+  background_ = 0;
+}
+
+// The whole form is painted into the background pixmap, which the server then shows;
+// a move, an uncovering or a wrap at the screen's edge asks nothing of the program.
+void FormWindow::flush() {
+  make_current();
+  Fl_X* x = Fl_X::i(this);
+  if (x->region) XDestroyRegion(x->region), x->region = nullptr;
+  const Window xid = fl_xid(this);
+  const bool fresh = !background_ || backgroundW_ != w() || backgroundH_ != h();
+  if (fresh) {
+    FreeBackground();
+    // On the root: the window may already be gone, destroyed by another client.
+    background_ =
+        XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), static_cast<unsigned>(w()),
+                      static_cast<unsigned>(h()), static_cast<unsigned>(fl_visual->depth));
+    backgroundW_ = w();
+    backgroundH_ = h();
+  }
+  // Copies between pixmaps never need an exposure: no NoExpose event for each.
+  XSetGraphicsExposures(fl_display, fl_gc, False);
+  fl_window = background_;
+  fl_push_no_clip();
+  draw();
+  fl_pop_clip();
+  fl_window = xid;
+  if (fresh) XSetWindowBackgroundPixmap(fl_display, xid, background_);
+  XClearWindow(fl_display, xid);
 }
 
 // Whether any client redirects the root's children: a window manager, named or not.

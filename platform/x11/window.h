@@ -1,6 +1,7 @@
 #pragma once
-// A form's native window: an FLTK double-buffered window whose X window we create
-// ourselves, so that its hints and its outline are in place before it is mapped.
+// A form's native window: an FLTK window whose X window we create ourselves, so that its
+// hints and its outline are in place before it is mapped. Each paint goes into a pixmap
+// that is the window's background: the X server repaints what comes into view by itself.
 #include <deque>
 #include <vector>
 
@@ -10,10 +11,11 @@
 
 class X11Widgetset;
 
-class FormWindow final : public Fl_Double_Window {
+class FormWindow final : public Fl_Window {
  public:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
              WindowEvents* events, const TRect& insets);
+  ~FormWindow() override;
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
 
@@ -22,6 +24,7 @@ class FormWindow final : public Fl_Double_Window {
   void resize(int x, int y, int w, int h) override;
   int handle(int event) override;
   void draw() override;
+  void flush() override;
 
   // Mapped, as far as we know: FLTK calls a window visible before it has an X window.
   bool Showing() { return shown() && visible(); }
@@ -64,6 +67,8 @@ class FormWindow final : public Fl_Double_Window {
   TShiftState Shift(bool isDouble, int extraState = 0) const;
   TPoint ClientPoint() const;
   void ReportMoveTo(TPoint p, int heldButton);
+  void FreeBackground();
+  void PaintWithoutExposure();
 
   X11Widgetset& ws_;
   WindowHandle handle_;
@@ -81,6 +86,8 @@ class FormWindow final : public Fl_Double_Window {
   // them is our own, which tells them from others' without asking the server.
   std::deque<TPoint> pending_;
   TPoint lastMouse_{-100000, -100000};  // on the screen
+  Pixmap background_ = 0;               // the last paint, as big as the window
+  int backgroundW_ = 0, backgroundH_ = 0;
 };
 
 // How far a window manager's frame reaches beyond a window with these params, asked

@@ -7,7 +7,7 @@
 #define FL_INTERNALS  // Fl_X: creating the X window of a form ourselves
 #endif
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/timer_groups.h"
 #include "platform/widgetset.h"
 #include "platform/x11/screens.h"
 #include "platform/x11/watch.h"
@@ -12,7 +13,7 @@
 
 class FormWindow;
 
-class X11Widgetset final : public Widgetset {
+class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
  public:
   // Touches no display: the registry and the guard work without one.
   X11Widgetset() = default;
@@ -97,19 +98,6 @@ class X11Widgetset final : public Widgetset {
     std::vector<XRectangle> Rects;
     bool Banded = true;
   };
-  struct Timer {
-    TimerHandle Handle;
-    TimerEvents* Events;  // null once stopped
-    std::uint64_t FirstTick;
-  };
-  // Timers of one interval share one FLTK timeout, so they wake the process together.
-  struct TimerGroup {
-    std::uint32_t Interval = 0;
-    std::uint64_t Ticks = 0;
-    std::uint64_t NextDueMs = 0;
-    int Dispatching = 0;
-    std::vector<Timer> Members;
-  };
   struct OpenKey {
     bool RunKey;  // the Run key, which maps onto the autostart entry
     AnsiString Path;
@@ -120,9 +108,10 @@ class X11Widgetset final : public Widgetset {
   // Defines the form's shape on its X window, once there is one.
   void ApplyPointerShape(FormWindow& form);
   Cursor XCursorOf(PointerShape shape);
-  static void GroupTick(void* group);
-  void Dispatch(TimerGroup& group);
-  void Prune(TimerGroup& group);
+  // One FLTK timeout per interval, for the timer groups.
+  bool Arm(std::uint32_t intervalMs) override;
+  void Disarm(std::uint32_t intervalMs) override;
+  static void SystemTick(void* interval);
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
   static int ScreenEvent(int);
 
@@ -132,10 +121,10 @@ class X11Widgetset final : public Widgetset {
   WindowHandle mainForm_ = 0;
   WindowHandle active_ = 0;
   std::map<RegionHandle, Outline> regions_;
-  std::map<WindowHandle, PointerShape> pointerShapes_;  // forms that were given one
-  std::map<PointerShape, Cursor> cursors_;              // made on first use, kept
-  std::map<std::uint32_t, TimerGroup> timerGroups_;
-  std::map<TimerHandle, std::uint32_t> timerIntervals_;
+  std::map<WindowHandle, PointerShape> pointerShapes_;   // forms that were given one
+  std::map<PointerShape, Cursor> cursors_;               // made on first use, kept
+  std::map<std::uint32_t, std::uint32_t> systemTimers_;  // interval: its timeout's data
+  TimerGroups timers_{*this};
   std::map<RegKey, OpenKey> keys_;
   std::optional<TRect> measuredInsets_[2];  // the window manager's frame: plain, tool
   OutsideWatch watch_;
