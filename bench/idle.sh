@@ -216,6 +216,8 @@ then
     "$bench_root/bench/floor_win32.c"
   wine_ok=1
 fi
+# A freshly linked binary's pages count as private and dirty until they reach the disk.
+sync
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
 for ((run = 1; run <= runs; ++run)); do
