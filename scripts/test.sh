@@ -22,10 +22,10 @@ stop_wine() {
   if [[ -d build/windows/wineprefix ]] && command -v wineserver >/dev/null; then
     WINEPREFIX=$root/build/windows/wineprefix wineserver -k 2>/dev/null || true
   fi
-  # The package tests keep a Wine prefix and a display of their own.
-  if [[ -f build/windows/wine-package/state ]]; then
-    bash tests/win32/wine-env.sh stop build/windows/wine-package/state || true
-  fi
+  # The package tests and the contract suite keep a Wine prefix and a display of their own.
+  for state in build/windows/wine-package/state build/windows/tests/contract/wine/state; do
+    if [[ -f $state ]]; then bash tests/win32/wine-env.sh stop "$state" || true; fi
+  done
   local display
   for display in build/linux/tests/packaging/deb/display/state build/linux/tests/x11/display-*/state \
     build/linux/tests/x11/desktop-*/state; do
