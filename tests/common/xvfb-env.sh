@@ -91,16 +91,24 @@ SH
   rm -f "$found"
   export FLONKIE_WM_REPORT=$found
   unset DISPLAY
+  # Its Xwayland takes a display number that looks free and first removes that number's
+  # socket file, whoever's it is: its files go to a folder of its own, and clients reach
+  # it through the abstract socket, which it cannot take from a live server.
+  local own=()
+  if ((EUID == 0)); then
+    own=(unshare --mount --propagation private sh -c
+      'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
+  fi
   case $wm in
     mutter-wayland)
-      spawn "$state" "$state.wm.log" dbus-run-session -- mutter --headless --wayland \
+      spawn "$state" "$state.wm.log" "${own[@]}" dbus-run-session -- mutter --headless --wayland \
         --virtual-monitor 1280x800 --wayland-display "flonkie-$$" -- "$report"
       ;;
     kwin-wayland)
       # The installed binary carries a file capability (CAP_SYS_RESOURCE) that a container
       # without it in its bounding set refuses to execute; a plain copy runs the same code.
       cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
-      spawn "$state" "$state.wm.log" dbus-run-session -- "$dir/kwin_wayland" --virtual \
+      spawn "$state" "$state.wm.log" "${own[@]}" dbus-run-session -- "$dir/kwin_wayland" --virtual \
         --xwayland --width 1280 --height 800 --socket "flonkie-$$" "$report"
       ;;
   esac
