@@ -85,7 +85,11 @@ TEST(TimerTest, TimersOfOneIntervalRunTogetherInStartOrder) {
       const std::size_t before = order.size();
       DispatchMessageA(&msg);
       const std::string ran = order.substr(before);
-      if (ran != "x") {
+      // A timer's first tick is a whole interval after its own start: on a slow machine
+      // the first shared tick may come before the second timer's is due.
+      const bool secondNotYetDue =
+          groupTicks == 0 && ran == "a" && order.find('b') == std::string::npos;
+      if (ran != "x" && !secondNotYetDue) {
         EXPECT_EQ(ran, "ab");
         ++groupTicks;
       }
