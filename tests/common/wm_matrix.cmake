@@ -1,7 +1,8 @@
 # The desktop checks (wm_matrix.py) once per window manager, each on a display of its own,
 # so that they can run side by side. A build calls flonkie_wm_matrix with a command that
 # brings one display up (it gets STATE and WM appended), one that takes it down (STATE), and
-# the check's own arguments after the state file. The checks carry the label "desktop".
+# the check's own arguments after the state file, and the tests to wait for (AFTER). The
+# checks carry the label "desktop".
 # The managers are the ones the display script can start.
 execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/xvfb-env.sh list
                 OUTPUT_VARIABLE FLONKIE_WINDOW_MANAGERS OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -9,7 +10,7 @@ execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/xvfb-env.sh list
 separate_arguments(FLONKIE_WINDOW_MANAGERS UNIX_COMMAND "${FLONKIE_WINDOW_MANAGERS}")
 
 function(flonkie_wm_matrix prefix)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FIXTURE" "START;STOP;CHECK;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FIXTURE" "START;STOP;CHECK;ARGS;AFTER")
   foreach(wm IN LISTS FLONKIE_WINDOW_MANAGERS)
     string(MAKE_C_IDENTIFIER ${wm} id)
     set(state ${CMAKE_CURRENT_BINARY_DIR}/desktop-${id}/state)
@@ -17,6 +18,11 @@ function(flonkie_wm_matrix prefix)
     add_test(NAME ${prefix}_${id}_stop COMMAND ${arg_STOP} ${state})
     add_test(NAME ${prefix}_${id} COMMAND ${arg_CHECK} ${state} ${arg_ARGS})
     set_tests_properties(${prefix}_${id}_start PROPERTIES FIXTURES_SETUP ${prefix}_${id} TIMEOUT 180)
+    # Only once the shared displays are gone: a compositor or server starting beside a
+    # long-lived display can take its socket, and those tests are short.
+    if(arg_AFTER)
+      set_tests_properties(${prefix}_${id}_start PROPERTIES DEPENDS "${arg_AFTER}")
+    endif()
     if(arg_FIXTURE)
       set_tests_properties(${prefix}_${id}_start PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
     endif()
