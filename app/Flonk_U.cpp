@@ -10,14 +10,6 @@
 TF_Flonkie* F_Flonkie = nullptr;
 std::uint8_t Speed = 0;
 
-TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, TSize screen) {
-  std::int32_t left = Wrap32(std::int64_t{position.X} + speed);
-  std::int32_t top = Wrap32(std::int64_t{position.Y} - speed);
-  if (left > screen.cx) left = Wrap32(-std::int64_t{client.cx});
-  if (top < Wrap32(-std::int64_t{client.cy})) top = Wrap32(std::int64_t{screen.cy} + client.cy);
-  return {left, top};
-}
-
 AnsiString RunValueFor(const AnsiString& path) {
   return path.find(' ') == AnsiString::npos ? path : '"' + path + '"';
 }
@@ -95,7 +87,7 @@ void TF_Flonkie::InitAll(TObject*) {
 
 void TF_Flonkie::TimeProc(TObject*) {
   const TPoint to = DriftStep({Left(), Top()}, Speed, {ClientWidth(), ClientHeight()},
-                              {Screen->Width(), Screen->Height()});
+                              Screen->Width(), [] { return Screen->Height(); });
   SetBounds(to.X, to.Y, Img->Width(), Img->Height());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The mascot window: shaped, always on top, drifting up and to the right.
+#include <concepts>
 #include <cstdint>
 
 #include "components/C_AMate.h"
@@ -7,6 +8,7 @@
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "platform/sysutils.h"
 
 class TF_Flonkie : public TForm {
  public:
@@ -56,8 +58,18 @@ void CheckInstance();
 
 // One drift tick's new position (32-bit wrap-around arithmetic): a step up and to
 // the right; past the right edge it re-enters from the left, above the top it
-// comes back one window height below the bottom.
-TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, TSize screen);
+// comes back one window height below the bottom. The screen's height is read only
+// then, when it is used: each read of a screen metric is a round trip to the system.
+template <std::invocable ScreenHeight>
+TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, std::int32_t screenWidth,
+                 ScreenHeight screenHeight) {
+  std::int32_t left = Wrap32(std::int64_t{position.X} + speed);
+  std::int32_t top = Wrap32(std::int64_t{position.Y} - speed);
+  if (left > screenWidth) left = Wrap32(-std::int64_t{client.cx});
+  if (top < Wrap32(-std::int64_t{client.cy}))
+    top = Wrap32(std::int64_t{std::int32_t{screenHeight()}} + client.cy);
+  return {left, top};
+}
 
 // The Run value for an executable path: quoted when it holds a space, so that the
 // command line cannot be read as a shorter path.

@@ -127,6 +127,17 @@ def main():
               len(single) >= 5 and not odd and all(2 <= s <= 6 for s in steps),
               f"steps {steps}, odd moves {odd}")
 
+        # Put just past the top right corner, the next tick wraps both ways: to the left
+        # edge and one window height below the bottom of the screen as it is now.
+        left, top, right, bottom = (int(v) for v in first(found, "rect").split(","))
+        width, height = right - left, bottom - top
+        _, pairs = inspect("place", hwnd, screen[0], -height, 3000)
+        positions = [tuple(int(v) for v in value.split(",")) for key, value in pairs
+                     if key == "pos"]
+        wrapped = (-width, screen[1] + height)
+        check("past the top right corner it wraps to the left and below the screen",
+              wrapped in positions, f"expected {wrapped} in {positions[:6]}")
+
         _, pairs = inspect("second", windows_path(flonkie), 30000, timeout=90)
         check("a second instance exits with code 1", first(pairs, "exit") == "1", f"{pairs}")
         # The hidden application window (and the input method window the system gives

@@ -7,6 +7,7 @@
 //   windows PID                  every top-level window of the process
 //   activate HWND                brings the window to the foreground
 //   track HWND DURATION_MS       every change of the window's position while it lasts
+//   place HWND X Y DURATION_MS   moves the window there (its size kept), then tracks it
 //   second EXE TIMEOUT_MS        runs EXE, reports its exit code and every window it made
 //   quit TID                     posts WM_QUIT to the thread
 //   run COMMAND_LINE             starts a program (UTF-8, non-ASCII bytes as %XX), prints pid
@@ -133,6 +134,11 @@ int Track(HWND w, DWORD durationMs) {
     Sleep(5);
   }
   return 0;
+}
+
+int Place(HWND w, int x, int y, DWORD durationMs) {
+  if (!SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) return 1;
+  return Track(w, durationMs);
 }
 
 // What the watched process made: each window's class, and whether it was ever shown.
@@ -464,6 +470,9 @@ int main(int argc, char** argv) {
     result = SetForegroundWindow(ParseWindow(argv[2])) ? 0 : 1;
   else if (command == "track" && argc == 4)
     result = Track(ParseWindow(argv[2]), std::strtoul(argv[3], nullptr, 0));
+  else if (command == "place" && argc == 6)
+    result = Place(ParseWindow(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                   std::strtoul(argv[5], nullptr, 0));
   else if (command == "second" && argc == 4)
     result = Second(argv[2], std::strtoul(argv[3], nullptr, 0));
   else if (command == "quit" && argc == 3)
