@@ -112,11 +112,17 @@ SH
         --xwayland --width 1280 --height 800 --socket "flonkie-$$" "$report"
       ;;
   esac
+  local group
+  group=$(sed -n 's/^WM_PIDS+=(\(.*\))$/\1/p' "$state" | tail -n1)
   for _ in $(seq 1200); do
     [[ -f $found ]] && break
+    kill -0 -- "-$group" 2>/dev/null || break
     sleep 0.05
   done
-  [[ -f $found ]] || return 1
+  if [[ ! -f $found ]]; then
+    end_groups "$group"
+    return 1
+  fi
   cat "$found" >>"$state"
   # shellcheck disable=SC1090
   source "$found"
@@ -137,7 +143,14 @@ start() {
   wm_env "$dir"
   case $wm in
     mutter-wayland | kwin-wayland)
-      start_wayland "$state" "$wm" || fail "$state" "$wm"
+      # Its Xwayland can lose the display number it chose to a server starting at the same
+      # moment (the abstract socket is shared by every mount namespace); it then ends.
+      local try
+      for try in 1 2 3; do
+        start_wayland "$state" "$wm" && break
+        ((try < 3)) || fail "$state" "$wm"
+        echo "$wm ended before its session started; again" >&2
+      done
       ;;
     *) start_xvfb "$state" ;;
   esac
