@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-constexpr std::int32_t kErrorFileNotFound = 2;
+#include "platform/error_codes.h"
 
+namespace {
 AnsiString Relative(const AnsiString& key) {
   return !key.empty() && key[0] == '\\' ? key.substr(1) : key;
 }

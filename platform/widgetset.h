@@ -119,6 +119,8 @@ constexpr int Show = 5;
 // Registry access in the Win32 model; backends without a registry map the keys the
 // program uses onto their own store.
 using RegKey = std::uintptr_t;
+// The current user's predefined root (HKEY_CURRENT_USER), always open.
+constexpr RegKey kCurrentUserKey = 0x80000001;
 constexpr std::uint32_t kRegSz = 1;
 constexpr std::uint32_t kRegExpandSz = 2;
 constexpr std::uint32_t kRegDword = 4;
@@ -198,7 +200,7 @@ class Widgetset {
                             int showCmd) = 0;
   virtual std::uint64_t ClockSeed() = 0;
 
-  // Registry (HKEY_CURRENT_USER = 0x80000001). Status values are Win32 error codes.
+  // Registry, rooted at kCurrentUserKey. Status values are Win32 error codes.
   virtual std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) = 0;
   virtual std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) = 0;
   virtual std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) = 0;

@@ -11,7 +11,7 @@ void CreateFileMappingA(std::uintptr_t hFile, const void* attributes, DWORD prot
                         DWORD maximumSizeHigh, DWORD maximumSizeLow, const AnsiString& name) {
   // The backend knows only the paging-file form with default security.
   if (hFile != INVALID_HANDLE_VALUE || attributes) {
-    lastError = 87;  // ERROR_INVALID_PARAMETER
+    lastError = kErrorInvalidParameter;
     return;
   }
   lastError = WS().CreateFileMappingGuard(name, protect, maximumSizeHigh, maximumSizeLow);

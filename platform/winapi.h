@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/error_codes.h"
 #include "platform/types.h"
 
 namespace Windows {
@@ -16,7 +17,7 @@ using HRGN = RegionHandle;
 
 constexpr std::uintptr_t INVALID_HANDLE_VALUE = ~std::uintptr_t{0};
 constexpr DWORD PAGE_READONLY = 0x02;
-constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_ALREADY_EXISTS = kErrorAlreadyExists;
 constexpr HWND HWND_TOP = 0;
 constexpr DWORD SWP_SHOWWINDOW = 0x0040;
 constexpr int SW_HIDE = 0;

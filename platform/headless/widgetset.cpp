@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/bitmap.h"
+#include "platform/error_codes.h"
+#include "platform/frame_insets.h"
 #include "platform/headless/headless.h"
 #include "platform/program.h"
 #include "platform/resource_table.h"
@@ -74,12 +76,6 @@ class PixelCanvas : public Canvas {
   TRect clip_;
 };
 
-constexpr std::int32_t kErrorFileNotFound = 2;
-constexpr std::int32_t kErrorAccessDenied = 5;
-constexpr std::int32_t kErrorInvalidHandle = 6;
-constexpr std::int32_t kErrorBadPathname = 161;
-constexpr std::int32_t kErrorAlreadyExists = 183;
-constexpr RegKey kCurrentUser = 0x80000001;
 }  // namespace
 
 HeadlessWidgetset& Headless() { return Instance(); }
@@ -155,8 +151,7 @@ WindowHandle HeadlessWidgetset::CreateFormWindow(const WindowParams& params, Win
 }
 
 TRect HeadlessWidgetset::FrameInsets(const WindowParams& params) {
-  if (!params.Frame) return {};
-  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
+  return FallbackFrameInsets(params);
 }
 
 void HeadlessWidgetset::DestroyWindow(WindowHandle wnd) {
@@ -336,7 +331,7 @@ void HeadlessWidgetset::ShellExecute(WindowHandle owner, const char* operation,
 
 // The predefined root is always open, as it is on Windows.
 std::optional<AnsiString> HeadlessWidgetset::OpenPath(RegKey key) const {
-  if (key == kCurrentUser) return AnsiString("HKCU");
+  if (key == kCurrentUserKey) return AnsiString("HKCU");
   const auto k = openKeys_.find(key);
   if (k == openKeys_.end()) return std::nullopt;
   return k->second;

@@ -1,5 +1,18 @@
 // The registry, as thin wrappers that hand back the Win32 status.
+#include "platform/error_codes.h"
 #include "platform/win32/win32_widgetset.h"
+
+// The portable code's names for the codes are this system's own.
+static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
+              kErrorPathNotFound == ERROR_PATH_NOT_FOUND &&
+              kErrorAccessDenied == ERROR_ACCESS_DENIED &&
+              kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
+              kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&
+              kErrorDiskFull == ERROR_DISK_FULL && kErrorInvalidName == ERROR_INVALID_NAME &&
+              kErrorBadPathname == ERROR_BAD_PATHNAME &&
+              kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
+              kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE &&
+              kErrorIoDevice == ERROR_IO_DEVICE && kErrorSuccess == ERROR_SUCCESS);
 
 namespace {
 

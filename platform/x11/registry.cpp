@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uintptr_t kCurrentUser = 0x80000001;
 constexpr char kRunKey[] = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
 constexpr char kRunValue[] = "Flonkie";
 constexpr char kEntryName[] = "Flonkie.desktop";
@@ -45,7 +44,7 @@ std::string PathFromCommand(std::string text) {
 std::optional<X11Widgetset::OpenKey> X11Widgetset::ResolveKey(std::uintptr_t root,
                                                               const AnsiString& subKey) const {
   AnsiString base;
-  if (root != kCurrentUser) {
+  if (root != kCurrentUserKey) {
     const auto open = keys_.find(root);
     if (open == keys_.end()) return std::nullopt;
     base = open->second.Path;
@@ -80,7 +79,7 @@ std::int32_t X11Widgetset::RegQueryValue(RegKey key, const AnsiString& name, Reg
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorFileNotFound;
   std::string text;
   const int error = ReadAutostartEntry(EntryFile(), ModuleFileName(), text);
-  if (error) return static_cast<std::int32_t>(Win32Error(error));
+  if (error) return Win32Error(error);
   value.Type = kRegSz;
   value.Data.assign(text.begin(), text.end());
   value.Data.insert(value.Data.end(), 2, 0);
@@ -96,7 +95,7 @@ std::int32_t X11Widgetset::RegSetValue(RegKey key, const AnsiString& name, const
   const std::string path = PathFromCommand(std::string(value.Data.begin(), end));
   if (path.empty()) return kErrorInvalidParameter;
   const int error = WriteAutostartEntry(AutostartDirectory(), kEntryName, path);
-  return error ? static_cast<std::int32_t>(Win32Error(error)) : 0;
+  return error ? Win32Error(error) : 0;
 }
 
 std::int32_t X11Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
@@ -104,7 +103,7 @@ std::int32_t X11Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorAccessDenied;
   const int error = DeleteAutostartEntry(AutostartDirectory(), kEntryName);
-  return error ? static_cast<std::int32_t>(Win32Error(error)) : 0;
+  return error ? Win32Error(error) : 0;
 }
 
 void X11Widgetset::RegCloseKey(RegKey key) { keys_.erase(key); }

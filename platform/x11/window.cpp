@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/frame_insets.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/x11_widgetset.h"
 
@@ -57,10 +58,6 @@ void WriteFrameHints(Window xid, const WindowParams& params) {
   const Atom motif = A("_MOTIF_WM_HINTS");
   XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
-}
-
-TRect EstimatedFrame(const WindowParams& params) {
-  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
 }
 
 // The client area on the X screen for an outer frame in the program's coordinates.
@@ -514,7 +511,8 @@ static bool WindowManagerRunning() {
 
 TRect MeasureFrame(const WindowParams& params) {
   UseToolkit();
-  if (!Fl_X::ewmh_supported()) return WindowManagerRunning() ? EstimatedFrame(params) : TRect{};
+  if (!Fl_X::ewmh_supported())
+    return WindowManagerRunning() ? FallbackFrameInsets(params) : TRect{};
   // A window like the one to come, never mapped: the window manager tells the frame
   // it would give it.
   XSetWindowAttributes attr{};
@@ -536,7 +534,7 @@ TRect MeasureFrame(const WindowParams& params) {
   const Atom extents = A("_NET_FRAME_EXTENTS");
   SendToRoot(probe, A("_NET_REQUEST_FRAME_EXTENTS"), 0, 0);
   XFlush(fl_display);
-  TRect frame = EstimatedFrame(params);
+  TRect frame = FallbackFrameInsets(params);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   for (bool answered = false; !answered && std::chrono::steady_clock::now() < until;) {
     XEvent e;

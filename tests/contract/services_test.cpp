@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "tests/contract/probe.h"
 
 namespace {
 
-constexpr std::uintptr_t kCurrentUser = 0x80000001;
-constexpr std::int32_t kFileNotFound = 2, kAccessDenied = 5, kInvalidHandle = 6,
-                       kInvalidParameter = 87, kBadPathname = 161;
-constexpr std::uint32_t kAlreadyExists = 183;
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 RegValue Sz(std::string_view text) {
@@ -27,7 +24,7 @@ std::string Text(const RegValue& v) {
 
 class ContractRegistry : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(WS().RegCreateKey(kCurrentUser, kRun, run_), 0); }
+  void SetUp() override { ASSERT_EQ(WS().RegCreateKey(kCurrentUserKey, kRun, run_), 0); }
   void TearDown() override {
     WS().RegDeleteValue(run_, "Flonkie");
     WS().RegCloseKey(run_);
@@ -45,8 +42,8 @@ TEST_F(ContractRegistry, TheRunValueReadsBackAndGoesWhenDeleted) {
   ASSERT_EQ(WS().RegQueryValue(run_, "FLONKIE", read), 0) << "value names ignore case";
 
   EXPECT_EQ(WS().RegDeleteValue(run_, "Flonkie"), 0);
-  EXPECT_EQ(WS().RegQueryValue(run_, "Flonkie", read), kFileNotFound) << "missing value";
-  EXPECT_EQ(WS().RegDeleteValue(run_, "Flonkie"), kFileNotFound) << "deleting a missing value";
+  EXPECT_EQ(WS().RegQueryValue(run_, "Flonkie", read), kErrorFileNotFound) << "missing value";
+  EXPECT_EQ(WS().RegDeleteValue(run_, "Flonkie"), kErrorFileNotFound) << "deleting a missing value";
 }
 
 // A key name may end in a backslash but not begin with one; letter case does not matter.
@@ -59,17 +56,17 @@ TEST_F(ContractRegistry, KeysAreFoundWithATrailingBackslashButNotALeadingOne) {
       {"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0},
       {"SOFTWARE\\microsoft\\windows\\currentversion\\RUN", 0},
       {"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", 0},
-      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", kBadPathname},
-      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", kBadPathname},
-      {"\\\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", kBadPathname},
+      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", kErrorBadPathname},
+      {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", kErrorBadPathname},
+      {"\\\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", kErrorBadPathname},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sub);
     for (const bool create : {false, true}) {
       SCOPED_TRACE(create ? "create" : "open");
       RegKey key = 0;
-      const std::int32_t status = create ? WS().RegCreateKey(kCurrentUser, c.sub, key)
-                                         : WS().RegOpenKey(kCurrentUser, c.sub, key);
+      const std::int32_t status = create ? WS().RegCreateKey(kCurrentUserKey, c.sub, key)
+                                         : WS().RegOpenKey(kCurrentUserKey, c.sub, key);
       EXPECT_EQ(status, c.status);
       if (status != 0) continue;
       RegValue read;
@@ -79,31 +76,31 @@ TEST_F(ContractRegistry, KeysAreFoundWithATrailingBackslashButNotALeadingOne) {
   }
   // One level at a time: a key opened under another.
   RegKey software = 0, run = 0;
-  ASSERT_EQ(WS().RegOpenKey(kCurrentUser, "Software\\Microsoft", software), 0);
+  ASSERT_EQ(WS().RegOpenKey(kCurrentUserKey, "Software\\Microsoft", software), 0);
   ASSERT_EQ(WS().RegOpenKey(software, "Windows\\CurrentVersion\\Run", run), 0);
   RegValue read;
   EXPECT_EQ(WS().RegQueryValue(run, "Flonkie", read), 0);
-  EXPECT_EQ(WS().RegQueryValue(software, "Flonkie", read), kFileNotFound);
+  EXPECT_EQ(WS().RegQueryValue(software, "Flonkie", read), kErrorFileNotFound);
   WS().RegCloseKey(run);
   WS().RegCloseKey(software);
 }
 
 TEST_F(ContractRegistry, FailuresAnswerWithTheirCodes) {
   RegKey key = 0;
-  EXPECT_EQ(WS().RegOpenKey(kCurrentUser, std::string(kRun) + "\\NoSuchKeyHere", key),
-            kFileNotFound);
+  EXPECT_EQ(WS().RegOpenKey(kCurrentUserKey, std::string(kRun) + "\\NoSuchKeyHere", key),
+            kErrorFileNotFound);
   EXPECT_EQ(key, 0u);
   RegValue read;
-  EXPECT_EQ(WS().RegQueryValue(run_, "NoSuchValueHere", read), kFileNotFound);
+  EXPECT_EQ(WS().RegQueryValue(run_, "NoSuchValueHere", read), kErrorFileNotFound);
   EXPECT_EQ(WS().RegDeleteValue(run_, "NoSuchValueHere"),
-            kBackend.RunValueOnly ? kAccessDenied : kFileNotFound);
+            kBackend.RunValueOnly ? kErrorAccessDenied : kErrorFileNotFound);
 
   RegKey closed = 0;
-  ASSERT_EQ(WS().RegOpenKey(kCurrentUser, kRun, closed), 0);
+  ASSERT_EQ(WS().RegOpenKey(kCurrentUserKey, kRun, closed), 0);
   WS().RegCloseKey(closed);
-  EXPECT_EQ(WS().RegQueryValue(closed, "Flonkie", read), kInvalidHandle) << "a closed key";
-  EXPECT_EQ(WS().RegSetValue(closed, "Flonkie", Sz("x")), kInvalidHandle);
-  EXPECT_EQ(WS().RegDeleteValue(closed, "Flonkie"), kInvalidHandle);
+  EXPECT_EQ(WS().RegQueryValue(closed, "Flonkie", read), kErrorInvalidHandle) << "a closed key";
+  EXPECT_EQ(WS().RegSetValue(closed, "Flonkie", Sz("x")), kErrorInvalidHandle);
+  EXPECT_EQ(WS().RegDeleteValue(closed, "Flonkie"), kErrorInvalidHandle);
 }
 
 TEST_F(ContractRegistry, ValuesOfEveryTypeReadBackExactly) {
@@ -119,19 +116,21 @@ TEST_F(ContractRegistry, ValuesOfEveryTypeReadBackExactly) {
   if (kBackend.RunValueOnly) {
     // Only the Run key's Flonkie value, a path, has a place to live; it is kept as text.
     RegKey other = 0;
-    EXPECT_EQ(WS().RegCreateKey(kCurrentUser, "Software\\FlonkieContract", other), kAccessDenied);
-    EXPECT_EQ(WS().RegOpenKey(kCurrentUser, "Software\\FlonkieContract", other), kFileNotFound);
+    EXPECT_EQ(WS().RegCreateKey(kCurrentUserKey, "Software\\FlonkieContract", other),
+              kErrorAccessDenied);
+    EXPECT_EQ(WS().RegOpenKey(kCurrentUserKey, "Software\\FlonkieContract", other),
+              kErrorFileNotFound);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(WS().RegSetValue(run_, c.name, c.value), kAccessDenied);
+      EXPECT_EQ(WS().RegSetValue(run_, c.name, c.value), kErrorAccessDenied);
     }
-    EXPECT_EQ(WS().RegSetValue(run_, "Flonkie", cases[2].value), kInvalidParameter);
+    EXPECT_EQ(WS().RegSetValue(run_, "Flonkie", cases[2].value), kErrorInvalidParameter);
     EXPECT_EQ(WS().RegSetValue(run_, "Flonkie", cases[1].value), 0) << "expandable text";
     return;
   }
   const std::string sub = "Software\\FlonkieContract";
   RegKey key = 0;
-  ASSERT_EQ(WS().RegCreateKey(kCurrentUser, sub, key), 0);
+  ASSERT_EQ(WS().RegCreateKey(kCurrentUserKey, sub, key), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(WS().RegSetValue(key, c.name, c.value), 0);
@@ -160,10 +159,10 @@ TEST(ContractGuard, EachNameIsOneObjectAndLetterCaseMakesAnother) {
     std::uint32_t lastError;
   } cases[] = {
       {"first", name, 0},
-      {"again", name, kAlreadyExists},
+      {"again", name, kErrorAlreadyExists},
       {"upper-cased: another object", upper, 0},
-      {"upper-cased again", upper, kAlreadyExists},
-      {"and the first still", name, kAlreadyExists},
+      {"upper-cased again", upper, kErrorAlreadyExists},
+      {"and the first still", name, kErrorAlreadyExists},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uintptr_t HKCU = 0x80000001;
+constexpr std::uintptr_t HKCU = kCurrentUserKey;
 const AnsiString kKey = "\\Software\\Test\\Run";
 const AnsiString kPath = "HKCU\\SOFTWARE\\TEST\\RUN";
 

@@ -67,10 +67,9 @@ TEST(ResourceTest, NameNeedNotEndWhereTheViewEnds) {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  static constexpr std::uintptr_t kCurrentUser = 0x80000001;
   void SetUp() override {
     subKey_ = "Software\\FlonkieBackendTest" + std::to_string(GetCurrentProcessId());
-    ASSERT_EQ(ws_.RegCreateKey(kCurrentUser, subKey_, key_), ERROR_SUCCESS);
+    ASSERT_EQ(ws_.RegCreateKey(kCurrentUserKey, subKey_, key_), ERROR_SUCCESS);
   }
   void TearDown() override {
     ws_.RegCloseKey(key_);
@@ -109,7 +108,7 @@ TEST_F(RegistryTest, ReopenedKeySeesTheValueUntilItIsDeleted) {
   ASSERT_EQ(ws_.RegSetValue(key_, "Kept", {kRegSz, Bytes(std::string_view("yes\0", 4))}),
             ERROR_SUCCESS);
   RegKey again = 0;
-  ASSERT_EQ(ws_.RegOpenKey(kCurrentUser, subKey_, again), ERROR_SUCCESS);
+  ASSERT_EQ(ws_.RegOpenKey(kCurrentUserKey, subKey_, again), ERROR_SUCCESS);
   RegValue read;
   EXPECT_EQ(ws_.RegQueryValue(again, "Kept", read), ERROR_SUCCESS);
   EXPECT_EQ(read.Data, Bytes(std::string_view("yes\0", 4)));
@@ -122,7 +121,7 @@ TEST_F(RegistryTest, ReopenedKeySeesTheValueUntilItIsDeleted) {
 
 TEST_F(RegistryTest, MissingKeyIsNotOpened) {
   RegKey key = 0;
-  EXPECT_EQ(ws_.RegOpenKey(kCurrentUser, subKey_ + "\\Missing", key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ws_.RegOpenKey(kCurrentUserKey, subKey_ + "\\Missing", key), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(key, 0u);
 }
 

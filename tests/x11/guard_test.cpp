@@ -10,12 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "platform/widgetset.h"
 #include "platform/x11/guard.h"
 
 namespace {
 
-constexpr std::uint32_t kHeld = 183;
+constexpr std::uint32_t kHeld = kErrorAlreadyExists;
 constexpr uid_t kNobody = 65534;
 
 class Guard : public ::testing::Test {

@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-constexpr std::uintptr_t HKCU = 0x80000001;
+constexpr std::uintptr_t HKCU = kCurrentUserKey;
 // As the class library passes it: without the leading backslash of the program's key.
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
