@@ -24,16 +24,16 @@ HKEY Key(std::uintptr_t key) {
 
 }  // namespace
 
-std::int32_t Win32Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey,
-                                        RegKey& key) {
+std::int32_t Win32Widgetset::OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                             RegKey& key) {
   HKEY opened = nullptr;
   LONG status = RegOpenKeyExA(Key(root), subKey.c_str(), 0, KEY_ALL_ACCESS, &opened);
   if (status == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(opened);
   return status;
 }
 
-std::int32_t Win32Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
-                                          RegKey& key) {
+std::int32_t Win32Widgetset::CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                               RegKey& key) {
   HKEY created = nullptr;
   LONG status = RegCreateKeyExA(Key(root), subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_ALL_ACCESS, nullptr, &created, nullptr);
@@ -41,7 +41,8 @@ std::int32_t Win32Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString&
   return status;
 }
 
-std::int32_t Win32Widgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
+std::int32_t Win32Widgetset::QueryRegistryValue(RegKey key, const AnsiString& name,
+                                                RegValue& value) {
   DWORD type = 0, size = 0;
   LONG status = RegQueryValueExA(Key(key), name.c_str(), nullptr, &type, nullptr, &size);
   if (status != ERROR_SUCCESS) return status;
@@ -53,14 +54,14 @@ std::int32_t Win32Widgetset::RegQueryValue(RegKey key, const AnsiString& name, R
   return status;
 }
 
-std::int32_t Win32Widgetset::RegSetValue(RegKey key, const AnsiString& name,
-                                         const RegValue& value) {
+std::int32_t Win32Widgetset::SetRegistryValue(RegKey key, const AnsiString& name,
+                                              const RegValue& value) {
   return RegSetValueExA(Key(key), name.c_str(), 0, value.Type, value.Data.data(),
                         static_cast<DWORD>(value.Data.size()));
 }
 
-std::int32_t Win32Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
+std::int32_t Win32Widgetset::DeleteRegistryValue(RegKey key, const AnsiString& name) {
   return RegDeleteValueA(Key(key), name.c_str());
 }
 
-void Win32Widgetset::RegCloseKey(RegKey key) { ::RegCloseKey(Key(key)); }
+void Win32Widgetset::CloseRegistryKey(RegKey key) { ::RegCloseKey(Key(key)); }

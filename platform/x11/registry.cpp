@@ -54,7 +54,8 @@ std::optional<X11Widgetset::OpenKey> X11Widgetset::ResolveKey(std::uintptr_t roo
   return OpenKey{path == kRunKey, path};
 }
 
-std::int32_t X11Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) {
+std::int32_t X11Widgetset::OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                           RegKey& key) {
   if (BadPathname(subKey)) return kErrorBadPathname;
   const std::optional<OpenKey> resolved = ResolveKey(root, subKey);
   if (!resolved || !OnRunPath(resolved->Path)) return kErrorFileNotFound;
@@ -63,8 +64,8 @@ std::int32_t X11Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& sub
   return 0;
 }
 
-std::int32_t X11Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
-                                        RegKey& key) {
+std::int32_t X11Widgetset::CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                             RegKey& key) {
   if (BadPathname(subKey)) return kErrorBadPathname;
   const std::optional<OpenKey> resolved = ResolveKey(root, subKey);
   if (!resolved || !OnRunPath(resolved->Path)) return kErrorAccessDenied;
@@ -73,7 +74,7 @@ std::int32_t X11Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& s
   return 0;
 }
 
-std::int32_t X11Widgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
+std::int32_t X11Widgetset::QueryRegistryValue(RegKey key, const AnsiString& name, RegValue& value) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorFileNotFound;
@@ -86,7 +87,8 @@ std::int32_t X11Widgetset::RegQueryValue(RegKey key, const AnsiString& name, Reg
   return 0;
 }
 
-std::int32_t X11Widgetset::RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) {
+std::int32_t X11Widgetset::SetRegistryValue(RegKey key, const AnsiString& name,
+                                            const RegValue& value) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorAccessDenied;
@@ -98,7 +100,7 @@ std::int32_t X11Widgetset::RegSetValue(RegKey key, const AnsiString& name, const
   return error ? Win32Error(error) : 0;
 }
 
-std::int32_t X11Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
+std::int32_t X11Widgetset::DeleteRegistryValue(RegKey key, const AnsiString& name) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorAccessDenied;
@@ -106,4 +108,4 @@ std::int32_t X11Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
   return error ? Win32Error(error) : 0;
 }
 
-void X11Widgetset::RegCloseKey(RegKey key) { keys_.erase(key); }
+void X11Widgetset::CloseRegistryKey(RegKey key) { keys_.erase(key); }

@@ -2,7 +2,7 @@
 #include "platform/headless/headless.h"
 #include "tests/contract/probe.h"
 
-const BackendTraits kBackend{"headless", true, false, true};
+const BackendTraits kBackend{"headless", true, false, true, true};
 
 namespace probe {
 

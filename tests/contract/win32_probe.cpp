@@ -9,7 +9,7 @@
 #include "tests/contract/probe.h"
 #include "tests/win32/pointer_probe.h"
 
-const BackendTraits kBackend{"win32", false, false, true};
+const BackendTraits kBackend{"win32", false, false, true, true};
 
 namespace probe {
 namespace {

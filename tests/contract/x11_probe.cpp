@@ -16,7 +16,7 @@
 // After the test headers: Xlib's macros would rename their names.
 #include <X11/cursorfont.h>
 
-const BackendTraits kBackend{"x11", false, true, false};
+const BackendTraits kBackend{"x11", false, true, false, false};
 
 namespace {
 

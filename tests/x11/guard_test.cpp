@@ -90,9 +90,7 @@ TEST_F(Guard, OneLockPerDisplayWhicheverWayItIsSpelled) {
 TEST_F(Guard, NamesThatAreNoFileNameAreRefused) {
   for (const char* name : {"", "a/b", "..", "Local\\Flonkie"}) {
     SCOPED_TRACE(name);
-    const std::uint32_t status = WS().CreateFileMappingGuard(name, 2, 0, 32);
-    EXPECT_NE(status, 0u);
-    EXPECT_NE(status, kHeld);
+    EXPECT_EQ(WS().AcquireInstanceGuard(name), InstanceGuard::Failed);
   }
 }
 
