@@ -199,5 +199,7 @@ class Widgetset {
   virtual void CloseRegistryKey(RegKey key) = 0;
 };
 
-// The backend linked into this build.
+// The backend the program runs on: handed in by the backend's entry point (RunProgram)
+// or by a test, once, before any unit asks for it.
+void UseWidgetset(Widgetset& backend);
 Widgetset& WS();

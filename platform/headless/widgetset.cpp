@@ -10,8 +10,13 @@
 #include "platform/sysutils.h"
 
 namespace {
+// Hands itself to the program the first time anything asks for it.
 HeadlessWidgetset& Instance() {
-  static HeadlessWidgetset instance;
+  static HeadlessWidgetset& instance = []() -> HeadlessWidgetset& {
+    static HeadlessWidgetset ws;
+    UseWidgetset(ws);
+    return ws;
+  }();
   return instance;
 }
 
@@ -79,11 +84,10 @@ class PixelCanvas : public Canvas {
 
 HeadlessWidgetset& Headless() { return Instance(); }
 void ResetHeadless() { Instance() = HeadlessWidgetset(); }
-Widgetset& WS() { return Headless(); }
 
 int RunHeadlessProgram() {
   try {
-    RunProgram();
+    RunProgram(Headless());
   } catch (const ProcessEnded& ended) {
     return ended.Code;
   }

@@ -284,9 +284,3 @@ TSize Win32Widgetset::MeasureText(std::string_view text, const TFontSpec& font) 
   GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
   return TSize{size.cx, size.cy};
 }
-
-Widgetset& WS() {
-  // Never destroyed: units may still call it while the process ends.
-  static auto* ws = new Win32Widgetset;
-  return *ws;
-}

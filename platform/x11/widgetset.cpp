@@ -77,8 +77,6 @@ X11Widgetset& X11() {
   return *ws;
 }
 
-Widgetset& WS() { return X11(); }
-
 FormWindow* X11Widgetset::Form(WindowHandle wnd) const {
   const auto found = forms_.find(wnd);
   return found == forms_.end() ? nullptr : found->second;

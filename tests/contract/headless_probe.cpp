@@ -3,6 +3,7 @@
 #include "tests/contract/probe.h"
 
 const BackendTraits kBackend{"headless", true, false, true, true};
+[[maybe_unused]] const bool kHandedIn = (UseWidgetset(Headless()), true);
 
 namespace probe {
 

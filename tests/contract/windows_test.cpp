@@ -74,7 +74,7 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordingEvents events;
+    RecordingEvents& events = Heard();
     const probe::Seen w = Form(start, &events);
     if (c.shownBefore) {
       WS().ShowWindow(w.Handle, ShowCommand::ShowNoActivate);
@@ -99,7 +99,7 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
 }
 
 TEST_F(ContractWindows, ShowHideAndActivate) {
-  RecordingEvents second;
+  RecordingEvents& second = Heard();
   const probe::Seen a = Form({100, 80, 200, 180});
   const probe::Seen b = Form({300, 80, 400, 180}, &second);
   EXPECT_FALSE(probe::Shown(a)) << "hidden until shown";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/x11/x11_widgetset.h"
 #include "tests/contract/access_key.h"
 #include "tests/contract/probe.h"
 #include "tests/x11/observer.h"
@@ -17,6 +18,7 @@
 #include <X11/cursorfont.h>
 
 const BackendTraits kBackend{"x11", false, true, false, false};
+[[maybe_unused]] const bool kHandedIn = (UseWidgetset(X11()), true);
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/winapi.h"
+#include "platform/x11/x11_widgetset.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  UseWidgetset(X11());
   std::cout << "ready" << std::endl;
   std::string line;
   if (!std::getline(std::cin, line)) return 2;
