@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "platform/sysutils.h"
-#include "platform/x11/autostart.h"
-#include "platform/x11/errors.h"
+#include "platform/xdg/autostart.h"
+#include "platform/xdg/errors.h"
 #include "platform/x11/x11_widgetset.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
-#include "platform/x11/errors.h"
-#include "platform/x11/guard.h"
+#include "platform/xdg/errors.h"
+#include "platform/xdg/guard.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/widgetset.h"
-#include "platform/x11/autostart.h"
+#include "platform/xdg/autostart.h"
 
 extern char** environ;
 

@@ -50,6 +50,13 @@ TEST(System, ModuleAndWindowsDirectory) {
   EXPECT_NE(WS().ClockSeed(), WS().ClockSeed());
 }
 
+TEST(System, AGuardNameThatIsNoFileNameFailsTheGuard) {
+  for (const char* name : {"", "a/b", "..", "Local\\Flonkie"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WS().AcquireInstanceGuard(name), InstanceGuard::Failed);
+  }
+}
+
 // Stands in for the desktop's opener in a directory of its own put first on PATH: runs
 // `body` and then moves what it wrote to `record` into place.
 class FakeOpener {

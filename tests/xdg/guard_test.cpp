@@ -11,8 +11,7 @@
 #include <string>
 
 #include "platform/error_codes.h"
-#include "platform/widgetset.h"
-#include "platform/x11/guard.h"
+#include "platform/xdg/guard.h"
 
 namespace {
 
@@ -90,7 +89,9 @@ TEST_F(Guard, OneLockPerDisplayWhicheverWayItIsSpelled) {
 TEST_F(Guard, NamesThatAreNoFileNameAreRefused) {
   for (const char* name : {"", "a/b", "..", "Local\\Flonkie"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(WS().AcquireInstanceGuard(name), InstanceGuard::Failed);
+    const GuardResult r = Take(name);
+    EXPECT_EQ(r.LastError, static_cast<std::uint32_t>(kErrorInvalidName));
+    EXPECT_TRUE(r.Path.empty()) << r.Path;
   }
 }
 
