@@ -69,6 +69,13 @@ struct WindowParams {
   WindowHandle Owner = 0;  // the application window
 };
 
+// The frame assumed for a window when the system tells nothing better: a caption bar and
+// a thin border, smaller for a tool window; none without a frame.
+inline TRect FallbackFrameInsets(const WindowParams& params) {
+  if (!params.Frame) return {};
+  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
+}
+
 struct MenuEntry {
   AnsiString Caption;  // '&' marks the access key
   bool Separator = false;
@@ -120,16 +127,17 @@ struct RegValue {
   bool operator==(const RegValue&) const = default;
 };
 
-class Widgetset {
+// Native windows, one per form, and the application window that owns them.
+class WindowSystem {
  public:
-  virtual ~Widgetset() = default;
-
-  // Windows. The application window reports only close requests, to `events`.
+  virtual ~WindowSystem() = default;
+  // The application window reports only close requests, to `events`.
   virtual WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) = 0;
   virtual WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) = 0;
   // How far the frame of a window with these params reaches beyond its client area
-  // on each side (AdjustWindowRectEx); all zero for a frameless window.
-  virtual TRect FrameInsets(const WindowParams& params) = 0;
+  // on each side (AdjustWindowRectEx); all zero for a frameless window. By default the
+  // frame most systems draw.
+  virtual TRect FrameInsets(const WindowParams& params) { return FallbackFrameInsets(params); }
   virtual void DestroyWindow(WindowHandle wnd) = 0;
   virtual void SetCaption(WindowHandle wnd, const AnsiString& text) = 0;
   // Applies every part `p` asks for; activation waits until the window is shown.
@@ -149,11 +157,19 @@ class Widgetset {
   virtual void DeleteRegion(RegionHandle rgn) = 0;
   // Hands `rgn` (or none) to the window, which owns it from then on.
   virtual void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) = 0;
+};
 
-  // Text.
+// Text as the canvas will draw it.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
   virtual TSize MeasureText(std::string_view text, const TFontSpec& font) = 0;
+};
 
-  // Timers, menus, boxes, the message loop.
+// Timers, popup menus, message boxes and the message loop.
+class EventLoop {
+ public:
+  virtual ~EventLoop() = default;
   virtual TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) = 0;
   virtual void StopTimer(TimerHandle timer) = 0;
   // Returns the index of the chosen entry, or -1.
@@ -165,8 +181,12 @@ class Widgetset {
   virtual bool HandleMessage() = 0;
   virtual void PostQuit() = 0;
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
+};
 
-  // System services.
+// What the system offers besides windows.
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
   // Makes the named single-instance object, kept for the life of the process. Names
   // are case-sensitive.
   virtual InstanceGuard AcquireInstanceGuard(const AnsiString& name) = 0;
@@ -180,14 +200,18 @@ class Widgetset {
   virtual void MessageBeep(std::uint32_t type) = 0;
   virtual bool AltDown() = 0;
   virtual AnsiString ModuleFileName() = 0;
-  // The Windows directory, where the system has one.
-  virtual std::optional<AnsiString> WindowsDirectory() = 0;
+  // The Windows directory, where the system has one; by default it has none.
+  virtual std::optional<AnsiString> WindowsDirectory() { return std::nullopt; }
   // Opens a document, a program or a URL as the desktop's shell does by default; false
   // when nothing could be started.
   virtual bool OpenDocument(const AnsiString& target) = 0;
   virtual std::uint64_t ClockSeed() = 0;
+};
 
-  // Registry, rooted at kCurrentUserKey. Status values are Win32 error codes.
+// The registry, rooted at kCurrentUserKey. Status values are Win32 error codes.
+class Registry {
+ public:
+  virtual ~Registry() = default;
   virtual std::int32_t OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey,
                                        RegKey& key) = 0;
   virtual std::int32_t CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
@@ -198,6 +222,13 @@ class Widgetset {
   virtual std::int32_t DeleteRegistryValue(RegKey key, const AnsiString& name) = 0;
   virtual void CloseRegistryKey(RegKey key) = 0;
 };
+
+// Everything a backend does, by concern; each backend implements it once.
+class Widgetset : public WindowSystem,
+                  public TextMeasure,
+                  public EventLoop,
+                  public SystemServices,
+                  public Registry {};
 
 // The backend the program runs on: handed in by the backend's entry point (RunProgram)
 // or by a test, once, before any unit asks for it.

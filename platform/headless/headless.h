@@ -121,7 +121,6 @@ class HeadlessWidgetset : public Widgetset {
   // Widgetset.
   WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) override;
   WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
-  TRect FrameInsets(const WindowParams& params) override;
   void DestroyWindow(WindowHandle wnd) override;
   void SetCaption(WindowHandle wnd, const AnsiString& text) override;
   void PlaceWindow(WindowHandle wnd, const Placement& p) override;

@@ -3,7 +3,6 @@
 
 #include "platform/bitmap.h"
 #include "platform/error_codes.h"
-#include "platform/frame_insets.h"
 #include "platform/headless/headless.h"
 #include "platform/program.h"
 #include "platform/resource_table.h"
@@ -151,10 +150,6 @@ WindowHandle HeadlessWidgetset::CreateFormWindow(const WindowParams& params, Win
   w.Text = params.Caption;
   Log.push_back("CreateFormWindow " + params.ClassName);
   return h;
-}
-
-TRect HeadlessWidgetset::FrameInsets(const WindowParams& params) {
-  return FallbackFrameInsets(params);
 }
 
 void HeadlessWidgetset::DestroyWindow(WindowHandle wnd) {
@@ -337,9 +332,7 @@ std::optional<std::span<const std::uint8_t>> HeadlessWidgetset::ResourceData(
     std::string_view name, std::string_view type) {
   for (const Resource& r : ExtraResources)
     if (SameText(r.Name, name) && SameText(r.Type, type)) return std::span(r.Bytes);
-  for (const EmbeddedResource& r : EmbeddedResources())
-    if (SameText(r.Name, name) && SameText(r.Type, type)) return r.Bytes;
-  return std::nullopt;
+  return FindEmbeddedResource(name, type);
 }
 
 std::optional<AnsiString> HeadlessWidgetset::WindowsDirectory() { return WinDir; }

@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "platform/sysutils.h"
+#include "platform/x11/x11_widgetset.h"
 #include "platform/xdg/autostart.h"
 #include "platform/xdg/errors.h"
-#include "platform/x11/x11_widgetset.h"
 
 namespace {
 

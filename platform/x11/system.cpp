@@ -11,11 +11,11 @@
 
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
-#include "platform/xdg/errors.h"
-#include "platform/xdg/guard.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
+#include "platform/xdg/errors.h"
+#include "platform/xdg/guard.h"
 // After the platform headers, like every X header (its None).
 #include <X11/extensions/XInput2.h>
 
@@ -87,9 +87,7 @@ InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
 
 std::optional<std::span<const std::uint8_t>> X11Widgetset::ResourceData(std::string_view name,
                                                                         std::string_view type) {
-  for (const EmbeddedResource& r : EmbeddedResources())
-    if (SameText(r.Name, name) && SameText(r.Type, type)) return r.Bytes;
-  return std::nullopt;
+  return FindEmbeddedResource(name, type);
 }
 
 TPoint X11Widgetset::CursorPos() {
@@ -156,8 +154,6 @@ AnsiString X11Widgetset::ModuleFileName() {
   if (length <= 0 || length == static_cast<ssize_t>(sizeof(buffer))) return {};
   return AnsiString(buffer, static_cast<std::size_t>(length));
 }
-
-std::optional<AnsiString> X11Widgetset::WindowsDirectory() { return std::nullopt; }
 
 bool X11Widgetset::OpenDocument(const AnsiString& target) {
   // Nobody waits for the opener: let the system reap it...

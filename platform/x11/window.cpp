@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/frame_insets.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/x11_widgetset.h"
 

@@ -58,7 +58,6 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void MessageBeep(std::uint32_t type) override;
   bool AltDown() override;
   AnsiString ModuleFileName() override;
-  std::optional<AnsiString> WindowsDirectory() override;
   bool OpenDocument(const AnsiString& target) override;
   std::uint64_t ClockSeed() override;
 
