@@ -217,6 +217,40 @@ bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
                     [](const RECT& x, const RECT& y) { return EqualRect(&x, &y) != FALSE; });
 }
 
+// Whether `lower` is somewhere below `upper` in the z-order.
+bool Below(HWND lower, HWND upper) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == lower) return true;
+  return false;
+}
+
+TEST_F(FormTest, PlacementStacksTheWindow) {
+  HWND a = Form();
+  HWND b = Form();
+  for (HWND w : {a, b}) ws_.ShowWindow(H(w), ShowCommand::ShowNoActivate);
+  const auto place = [&](HWND w, ZOrder z, HWND after = nullptr) {
+    Placement p;
+    p.Stacking = z;
+    p.InsertAfter = H(after);
+    ws_.PlaceWindow(H(w), p);
+  };
+  const auto topmost = [](HWND w) {
+    return (GetWindowLongPtrA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  };
+  place(a, ZOrder::Topmost);
+  EXPECT_TRUE(topmost(a));
+  place(a, ZOrder::NoTopmost);
+  EXPECT_FALSE(topmost(a));
+  place(a, ZOrder::Top);
+  EXPECT_TRUE(Below(b, a));
+  place(a, ZOrder::Bottom);
+  EXPECT_TRUE(Below(a, b));
+  place(b, ZOrder::After, a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b) << "just below the other";
+  place(a, ZOrder::Keep);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b) << "left where it was";
+}
+
 TEST_F(FormTest, RegionFromABlockReadsBackWithTheSameRectangles) {
   // Already in the system's canonical form (y-x banded), so nothing may merge or reorder.
   const std::vector<RECT> rects = {
