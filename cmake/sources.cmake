@@ -16,6 +16,7 @@ set(FLONKIE_PLATFORM_SOURCES
   platform/stdctrls.cpp
   platform/streaming.cpp
   platform/sysutils.cpp
+  platform/widgetset.cpp
   platform/winapi.cpp)
 set(FLONKIE_UNIT_SOURCES
   about/AboutBox.cpp

@@ -9,7 +9,6 @@
 #include "platform/menus.h"
 #include "platform/properties.h"
 #include "platform/rgndata.h"
-#include "platform/widgetset.h"
 
 namespace {
 
@@ -176,7 +175,7 @@ void TJOTAnimMate::WMMouseMove(TMessage& Message) {
   if (keys & MK_LBUTTON) bits |= ssLeft;
   if (keys & MK_RBUTTON) bits |= ssRight;
   if (keys & MK_MBUTTON) bits |= ssMiddle;
-  if (WS().AltDown()) bits |= ssAlt;
+  if (Windows::GetKeyState(Windows::VK_MENU) < 0) bits |= ssAlt;
   // Client coordinates are signed 16-bit halves: left of or above the client they are negative.
   const auto lParam = static_cast<std::uintptr_t>(Message.LParam);
   const auto x = static_cast<std::int16_t>(static_cast<std::uint16_t>(lParam));

@@ -15,7 +15,7 @@ std::int32_t TStream::Read(void* buffer, std::int32_t count) {
 }
 
 TResourceStream::TResourceStream(const AnsiString& name, const AnsiString& type) {
-  const auto bytes = WS().FindResource(name, type);
+  const auto bytes = WS().ResourceData(name, type);
   if (!bytes) throw EResNotFound("Resource " + name + " not found");
   bytes_ = *bytes;
 }

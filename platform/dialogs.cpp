@@ -3,6 +3,6 @@
 #include "platform/forms.h"
 
 void ShowMessage(const AnsiString& text) {
-  WS().MessageBox(WS().ActiveWindow(), text, Application ? Application->Title() : AnsiString(),
-                  MessageIcon::None);
+  WS().ShowMessageBox(WS().ActiveWindow(), text, Application ? Application->Title() : AnsiString(),
+                      MessageIcon::Plain);
 }

@@ -14,7 +14,7 @@ const ClassInfo& TImage::Class() {
 }
 
 void TImage::SetPicture(const AnsiString& resourceName) {
-  const auto bytes = WS().FindResource(resourceName, "BMP");
+  const auto bytes = WS().ResourceData(resourceName, "BMP");
   if (!bytes) throw EResNotFound("Resource " + resourceName + " not found");
   std::optional<DibImage> image = DecodeBmp(*bytes);
   if (!image) throw EReadError("Bitmap image is not valid");

@@ -96,7 +96,7 @@ void TForm::Loaded() {
 }
 
 void TForm::TextChanged() {
-  if (handle_) WS().SetWindowText(handle_, Caption());
+  if (handle_) WS().SetCaption(handle_, Caption());
 }
 
 WindowParams TForm::Params() const {
@@ -133,8 +133,7 @@ void TForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
   const TRect old = BoundsRect();
   if (old == TRect{left, top, left + width, top + height}) return;
   SetBoundsQuiet({left, top, left + width, top + height});
-  if (handle_)
-    WS().SetWindowPos(handle_, 0, left, top, width, height, swp::NoZOrder | swp::NoActivate);
+  if (handle_) WS().PlaceWindow(handle_, Placement{TPoint{left, top}, TSize{width, height}});
   if (old.Width() != width || old.Height() != height) Realign();
 }
 
@@ -194,7 +193,7 @@ void TForm::SetVisible(bool visible) {
   if (visible == Visible()) return;
   TControl::SetVisible(visible);
   if (!visible) {
-    if (handle_) WS().ShowWindow(handle_, sw::Hide);
+    if (handle_) WS().ShowWindow(handle_, ShowCommand::Hide);
     return;
   }
   Handle();
@@ -204,7 +203,7 @@ void TForm::SetVisible(bool visible) {
   }
   shownOnce_ = true;
   if (Application) Application->FormShown();
-  WS().ShowWindow(handle_, sw::Show);
+  WS().ShowWindow(handle_, ShowCommand::Show);
 }
 
 bool TForm::CloseQuery() {
@@ -439,7 +438,7 @@ TApplication::~TApplication() {
 
 void TApplication::SetTitle(const AnsiString& title) {
   title_ = title;
-  WS().SetWindowText(handle_, title);
+  WS().SetCaption(handle_, title);
 }
 
 void TApplication::Run() {
@@ -450,8 +449,8 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { WS().PostQuit(); }
 
-void TApplication::FormShown() { WS().ShowWindow(handle_, sw::ShowNoActivate); }
+void TApplication::FormShown() { WS().ShowWindow(handle_, ShowCommand::ShowNoActivate); }
 
 void TApplication::ShowException(const AnsiString& message) {
-  WS().MessageBox(WS().ActiveWindow(), message, title_, MessageIcon::Error);
+  WS().ShowMessageBox(WS().ActiveWindow(), message, title_, MessageIcon::Error);
 }

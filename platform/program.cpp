@@ -5,6 +5,7 @@
 
 #include "platform/forms.h"
 #include "platform/sysutils.h"
+#include "platform/widgetset.h"
 
 namespace {
 struct ProgramState {
@@ -28,7 +29,8 @@ void StartUnits(std::initializer_list<UnitWork> units) {
 int ExitCode() { return State().exitCode; }
 void SetExitCode(int code) { State().exitCode = code; }
 
-void RunProgram() {
+void RunProgram(Widgetset& backend) {
+  UseWidgetset(backend);
   State() = {};
   Application = new TApplication(nullptr);
   Screen = new TScreen;

@@ -3,12 +3,14 @@
 // and the orderly teardown that every end of the process goes through.
 #include <functional>
 
+class Widgetset;
+
 // The main routine, defined by the program (app/Flonkie.cpp).
 void ProgramMain();
 
-// Called by the backend's entry point: runs ProgramMain, then ends the process
-// through Halt with the current exit code.
-[[noreturn]] void RunProgram();
+// Called by the backend's entry point with itself: runs ProgramMain on it, then ends
+// the process through Halt with the current exit code.
+[[noreturn]] void RunProgram(Widgetset& backend);
 
 // A unit's start-up and shut-down work; units register in start-up order.
 struct UnitWork {

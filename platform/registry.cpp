@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-constexpr std::int32_t kErrorFileNotFound = 2;
+#include "platform/error_codes.h"
 
+namespace {
 AnsiString Relative(const AnsiString& key) {
   return !key.empty() && key[0] == '\\' ? key.substr(1) : key;
 }
@@ -15,7 +15,7 @@ TRegIniFile::TRegIniFile(const AnsiString&) {}
 TRegIniFile::~TRegIniFile() { CloseKey(); }
 
 void TRegIniFile::CloseKey() {
-  if (current_) WS().RegCloseKey(current_);
+  if (current_) WS().CloseRegistryKey(current_);
   current_ = 0;
 }
 
@@ -26,8 +26,8 @@ void TRegIniFile::SetRootKey(std::uintptr_t root) {
 
 bool TRegIniFile::OpenKey(const AnsiString& key, bool canCreate) {
   RegKey opened = 0;
-  const std::int32_t status = canCreate ? WS().RegCreateKey(root_, Relative(key), opened)
-                                        : WS().RegOpenKey(root_, Relative(key), opened);
+  const std::int32_t status = canCreate ? WS().CreateRegistryKey(root_, Relative(key), opened)
+                                        : WS().OpenRegistryKey(root_, Relative(key), opened);
   CloseKey();
   openStatus_ = status;
   if (status == 0) current_ = opened;
@@ -41,8 +41,8 @@ RegKey TRegIniFile::SectionKey(const AnsiString& section, bool create, bool& ope
   const RegKey base = current_ ? current_ : root_;
   if (section.empty()) return base;
   RegKey sub = 0;
-  const std::int32_t status = create ? WS().RegCreateKey(base, Relative(section), sub)
-                                     : WS().RegOpenKey(base, Relative(section), sub);
+  const std::int32_t status = create ? WS().CreateRegistryKey(base, Relative(section), sub)
+                                     : WS().OpenRegistryKey(base, Relative(section), sub);
   if (status != 0) return 0;
   opened = true;
   return sub;
@@ -54,8 +54,8 @@ AnsiString TRegIniFile::ReadString(const AnsiString& section, const AnsiString& 
   const RegKey key = SectionKey(section, false, opened);
   if (!key) return dflt;
   RegValue value;
-  const std::int32_t status = WS().RegQueryValue(key, ident, value);
-  if (opened) WS().RegCloseKey(key);
+  const std::int32_t status = WS().QueryRegistryValue(key, ident, value);
+  if (opened) WS().CloseRegistryKey(key);
   if (status == kErrorFileNotFound) return dflt;  // no such value
   if (status != 0) throw ERegistryException("Failed to get data for '" + ident + "'");
   if (value.Data.empty()) return {};
@@ -72,8 +72,8 @@ void TRegIniFile::WriteString(const AnsiString& section, const AnsiString& ident
   if (!key) throw ERegistryException("Failed to create key " + section);
   RegValue data{kRegSz, {value.begin(), value.end()}};
   data.Data.push_back(0);
-  const std::int32_t status = WS().RegSetValue(key, ident, data);
-  if (opened) WS().RegCloseKey(key);
+  const std::int32_t status = WS().SetRegistryValue(key, ident, data);
+  if (opened) WS().CloseRegistryKey(key);
   if (status != 0) throw ERegistryException("Failed to set data for '" + ident + "'");
 }
 
@@ -83,8 +83,8 @@ void TRegIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) 
   // A key that is not there holds no value; one that would not open may well hold it.
   std::int32_t status = openStatus_;
   if (key) {
-    status = WS().RegDeleteValue(key, ident);
-    if (opened) WS().RegCloseKey(key);
+    status = WS().DeleteRegistryValue(key, ident);
+    if (opened) WS().CloseRegistryKey(key);
   } else if (status == 0) {
     status = kErrorFileNotFound;  // the section key is not there
   }

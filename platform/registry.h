@@ -9,7 +9,7 @@ class ERegistryException : public Exception {
   using Exception::Exception;
 };
 
-constexpr std::uintptr_t HKEY_CURRENT_USER = 0x80000001;
+constexpr std::uintptr_t HKEY_CURRENT_USER = kCurrentUserKey;
 
 class TRegIniFile {
  public:

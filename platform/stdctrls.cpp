@@ -68,7 +68,7 @@ void TLabel::AdjustBounds() {
 void TLabel::Paint(Canvas& canvas) {
   if (!transparent_) canvas.FillRect(BoundsRect(), Color());
   if (!Caption().empty())
-    canvas.DrawText(Left(), Top(), DisplayText(Caption()), Font().Spec, Font().Color);
+    canvas.DrawString(Left(), Top(), DisplayText(Caption()), Font().Spec, Font().Color);
 }
 
 namespace {
@@ -131,7 +131,7 @@ void TMemo::Paint(Canvas& canvas) {
   std::int32_t y = r.Top + inset + kMargin;
   for (const AnsiString& line : lines_.Lines) {
     if (y >= r.Bottom) break;
-    canvas.DrawText(r.Left + inset + kMargin, y, line, Font().Spec, ink);
+    canvas.DrawString(r.Left + inset + kMargin, y, line, Font().Spec, ink);
     y += lineHeight;
   }
 }
@@ -148,6 +148,6 @@ void TButton::Paint(Canvas& canvas) {
   canvas.FillRect({r.Left, r.Top, r.Right - 1, r.Bottom - 1}, Color());
   const AnsiString shown = DisplayText(Caption());
   const TSize size = WS().MeasureText(shown, Font().Spec);
-  canvas.DrawText(r.Left + (r.Width() - size.cx) / 2, r.Top + (r.Height() - size.cy) / 2, shown,
-                  Font().Spec, Font().Color);
+  canvas.DrawString(r.Left + (r.Width() - size.cx) / 2, r.Top + (r.Height() - size.cy) / 2, shown,
+                    Font().Spec, Font().Color);
 }

@@ -114,7 +114,7 @@ void LoadLayout(TComponent& root, const LayoutObject& layout) { Loader(root).Loa
 
 void LoadLayoutResource(TComponent& root) {
   const std::string_view name = root.ClassType().Name;
-  const auto bytes = WS().FindResource(name, "LAYOUT");
+  const auto bytes = WS().ResourceData(name, "LAYOUT");
   if (!bytes) throw EResNotFound("Resource " + AnsiString(name) + " not found");
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   LoadLayout(root, ParseLayout(text));

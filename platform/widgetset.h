@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/placement.h"
 #include "platform/types.h"
 
 struct DibImage;
@@ -22,8 +23,8 @@ class Canvas {
   virtual ~Canvas() = default;
   virtual void FillRect(const TRect& r, TColor color) = 0;
   virtual void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) = 0;
-  virtual void DrawText(std::int32_t x, std::int32_t y, std::string_view text,
-                        const TFontSpec& font, TColor color) = 0;
+  virtual void DrawString(std::int32_t x, std::int32_t y, std::string_view text,
+                          const TFontSpec& font, TColor color) = 0;
   virtual void ClipRect(const TRect& r) = 0;  // until the next ClipRect or the end of the paint
 };
 
@@ -68,6 +69,13 @@ struct WindowParams {
   WindowHandle Owner = 0;  // the application window
 };
 
+// The frame assumed for a window when the system tells nothing better: a caption bar and
+// a thin border, smaller for a tool window; none without a frame.
+inline TRect FallbackFrameInsets(const WindowParams& params) {
+  if (!params.Frame) return {};
+  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
+}
+
 struct MenuEntry {
   AnsiString Caption;  // '&' marks the access key
   bool Separator = false;
@@ -75,7 +83,7 @@ struct MenuEntry {
   bool Enabled = true;
 };
 
-enum class MessageIcon { None, Error };
+enum class MessageIcon { Plain, Error };
 
 // The pointer's shape over a window's client area. Default is the window's own: the
 // class arrow on Windows, the parent's cursor on X.
@@ -98,27 +106,18 @@ enum class PointerShape {
   Hidden,
 };
 
-// Win32 SetWindowPos flag values; the backends take them as they are.
-namespace swp {
-constexpr std::uint32_t NoSize = 0x0001;
-constexpr std::uint32_t NoMove = 0x0002;
-constexpr std::uint32_t NoZOrder = 0x0004;
-constexpr std::uint32_t NoActivate = 0x0010;
-constexpr std::uint32_t ShowWindow = 0x0040;
-constexpr std::uint32_t HideWindow = 0x0080;
-}  // namespace swp
-
-// Win32 ShowWindow commands.
-namespace sw {
-constexpr int Hide = 0;
-constexpr int ShowNormal = 1;
-constexpr int ShowNoActivate = 4;
-constexpr int Show = 5;
-}  // namespace sw
+// What asking for the single-instance object found.
+enum class InstanceGuard {
+  Created,        // by this call: the first copy
+  AlreadyExists,  // made before, by this process or another
+  Failed,         // the name cannot be had
+};
 
 // Registry access in the Win32 model; backends without a registry map the keys the
 // program uses onto their own store.
 using RegKey = std::uintptr_t;
+// The current user's predefined root (HKEY_CURRENT_USER), always open.
+constexpr RegKey kCurrentUserKey = 0x80000001;
 constexpr std::uint32_t kRegSz = 1;
 constexpr std::uint32_t kRegExpandSz = 2;
 constexpr std::uint32_t kRegDword = 4;
@@ -128,22 +127,22 @@ struct RegValue {
   bool operator==(const RegValue&) const = default;
 };
 
-class Widgetset {
+// Native windows, one per form, and the application window that owns them.
+class WindowSystem {
  public:
-  virtual ~Widgetset() = default;
-
-  // Windows. The application window reports only close requests, to `events`.
+  virtual ~WindowSystem() = default;
+  // The application window reports only close requests, to `events`.
   virtual WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) = 0;
   virtual WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) = 0;
   // How far the frame of a window with these params reaches beyond its client area
-  // on each side (AdjustWindowRectEx); all zero for a frameless window.
-  virtual TRect FrameInsets(const WindowParams& params) = 0;
+  // on each side (AdjustWindowRectEx); all zero for a frameless window. By default the
+  // frame most systems draw.
+  virtual TRect FrameInsets(const WindowParams& params) { return FallbackFrameInsets(params); }
   virtual void DestroyWindow(WindowHandle wnd) = 0;
-  virtual void SetWindowText(WindowHandle wnd, const AnsiString& text) = 0;
-  virtual void SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
-                            std::int32_t y, std::int32_t cx, std::int32_t cy,
-                            std::uint32_t flags) = 0;
-  virtual void ShowWindow(WindowHandle wnd, int cmd) = 0;
+  virtual void SetCaption(WindowHandle wnd, const AnsiString& text) = 0;
+  // Applies every part `p` asks for; activation waits until the window is shown.
+  virtual void PlaceWindow(WindowHandle wnd, const Placement& p) = 0;
+  virtual void ShowWindow(WindowHandle wnd, ShowCommand cmd) = 0;
   virtual void EnableWindow(WindowHandle wnd, bool enable) = 0;
   virtual void Activate(WindowHandle wnd) = 0;
   virtual WindowHandle ActiveWindow() = 0;
@@ -158,29 +157,40 @@ class Widgetset {
   virtual void DeleteRegion(RegionHandle rgn) = 0;
   // Hands `rgn` (or none) to the window, which owns it from then on.
   virtual void SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redraw) = 0;
+};
 
-  // Text.
+// Text as the canvas will draw it.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
   virtual TSize MeasureText(std::string_view text, const TFontSpec& font) = 0;
+};
 
-  // Timers, menus, boxes, the message loop.
+// Timers, popup menus, message boxes and the message loop.
+class EventLoop {
+ public:
+  virtual ~EventLoop() = default;
   virtual TimerHandle StartTimer(std::uint32_t intervalMs, TimerEvents* events) = 0;
   virtual void StopTimer(TimerHandle timer) = 0;
   // Returns the index of the chosen entry, or -1.
   virtual int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
                              WindowHandle owner) = 0;
-  virtual void MessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
-                          MessageIcon icon) = 0;
+  virtual void ShowMessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
+                              MessageIcon icon) = 0;
   // Waits for and dispatches one message; false once the loop has been told to quit.
   virtual bool HandleMessage() = 0;
   virtual void PostQuit() = 0;
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
+};
 
-  // System services.
-  // Creates the named single-instance object (kept for the life of the process) and
-  // returns the system's last error: 0 when this call created it.
-  virtual std::uint32_t CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
-                                               std::uint32_t sizeHigh, std::uint32_t sizeLow) = 0;
-  virtual std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+// What the system offers besides windows.
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+  // Makes the named single-instance object, kept for the life of the process. Names
+  // are case-sensitive.
+  virtual InstanceGuard AcquireInstanceGuard(const AnsiString& name) = 0;
+  virtual std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                                     std::string_view type) = 0;
   virtual TPoint CursorPos() = 0;
   virtual TSize ScreenSize() = 0;  // the primary screen
@@ -190,22 +200,37 @@ class Widgetset {
   virtual void MessageBeep(std::uint32_t type) = 0;
   virtual bool AltDown() = 0;
   virtual AnsiString ModuleFileName() = 0;
-  // GetWindowsDirectoryA semantics: copies at most `size` bytes, returns the length
-  // copied, or the size needed when it does not fit, or 0 on failure.
-  virtual std::uint32_t WindowsDirectory(char* buffer, std::uint32_t size) = 0;
-  virtual void ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
-                            const AnsiString& parameters, const AnsiString& directory,
-                            int showCmd) = 0;
+  // The Windows directory, where the system has one; by default it has none.
+  virtual std::optional<AnsiString> WindowsDirectory() { return std::nullopt; }
+  // Opens a document, a program or a URL as the desktop's shell does by default; false
+  // when nothing could be started.
+  virtual bool OpenDocument(const AnsiString& target) = 0;
   virtual std::uint64_t ClockSeed() = 0;
-
-  // Registry (HKEY_CURRENT_USER = 0x80000001). Status values are Win32 error codes.
-  virtual std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) = 0;
-  virtual std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) = 0;
-  virtual std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) = 0;
-  virtual std::int32_t RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) = 0;
-  virtual std::int32_t RegDeleteValue(RegKey key, const AnsiString& name) = 0;
-  virtual void RegCloseKey(RegKey key) = 0;
 };
 
-// The backend linked into this build.
+// The registry, rooted at kCurrentUserKey. Status values are Win32 error codes.
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  virtual std::int32_t OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                       RegKey& key) = 0;
+  virtual std::int32_t CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                         RegKey& key) = 0;
+  virtual std::int32_t QueryRegistryValue(RegKey key, const AnsiString& name, RegValue& value) = 0;
+  virtual std::int32_t SetRegistryValue(RegKey key, const AnsiString& name,
+                                        const RegValue& value) = 0;
+  virtual std::int32_t DeleteRegistryValue(RegKey key, const AnsiString& name) = 0;
+  virtual void CloseRegistryKey(RegKey key) = 0;
+};
+
+// Everything a backend does, by concern; each backend implements it once.
+class Widgetset : public WindowSystem,
+                  public TextMeasure,
+                  public EventLoop,
+                  public SystemServices,
+                  public Registry {};
+
+// The backend the program runs on: handed in by the backend's entry point (RunProgram)
+// or by a test, once, before any unit asks for it.
+void UseWidgetset(Widgetset& backend);
 Widgetset& WS();

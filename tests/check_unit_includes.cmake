@@ -1,6 +1,6 @@
 # Fails when a file outside the backend folders includes an OS, toolkit or POSIX header.
-# An allow-list: only platform/win32, platform/x11 and platform/headless may, and the tests
-# and tools that are built for one platform.
+# An allow-list: only platform/win32, platform/x11, platform/xdg and platform/headless may,
+# and the tests and tools that are built for one platform.
 file(GLOB_RECURSE sources ${ROOT}/app/* ${ROOT}/components/* ${ROOT}/util/* ${ROOT}/about/*)
 file(GLOB portable ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp)
 list(APPEND sources ${portable})
@@ -20,7 +20,7 @@ foreach(f IN LISTS sources)
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
     if(NOT header MATCHES "^(app|components|util|about|platform)/"
-       OR header MATCHES "^platform/(win32|x11|headless)/")
+       OR header MATCHES "^platform/(win32|x11|xdg|headless)/")
       list(APPEND bad "${f}: \"${header}\"")
     endif()
   endforeach()

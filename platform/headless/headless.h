@@ -31,17 +31,18 @@ struct HeadlessWindow {
   AnsiString Text;
 };
 
-// One SetWindowPos request, as the portable code made it.
+// A placement in words, as the log and failing tests show it: "at 10,20 size 30x40 top
+// show activate", with only the parts asked for.
+std::string Describe(const Placement& p);
+const char* Describe(ShowCommand cmd);
+
+// One PlaceWindow request, as the portable code made it.
 struct PosCall {
   WindowHandle Wnd = 0;
-  WindowHandle InsertAfter = 0;
-  std::int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
-  std::uint32_t Flags = 0;  // swp:: bits
+  Placement Place;
   bool operator==(const PosCall&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const PosCall& c) {
-    return out << "SetWindowPos(" << c.Wnd << ", " << c.InsertAfter << ", " << c.X << ", " << c.Y
-               << ", " << c.Cx << ", " << c.Cy << ", flags 0x" << std::hex << c.Flags << std::dec
-               << ")";
+    return out << "PlaceWindow(" << c.Wnd << ", " << Describe(c.Place) << ")";
   }
 };
 
@@ -73,6 +74,7 @@ class HeadlessWidgetset : public Widgetset {
   std::set<AnsiString> OtherObjects;  // names taken by objects of another kind
   AnsiString ExePath = "C:\\Program Files\\Flonkie\\flonkie.exe";
   std::optional<AnsiString> WinDir = "C:\\WINDOWS";
+  bool OpenFails = false;  // OpenDocument starts nothing
   std::uint64_t Seed = 1;
   bool Alt = false;
   struct Resource {
@@ -94,13 +96,7 @@ class HeadlessWidgetset : public Widgetset {
     MessageIcon Icon;
   };
   std::vector<Box> Boxes;
-  struct Shell {
-    WindowHandle Owner;
-    bool NullOperation;
-    AnsiString File, Parameters, Directory;
-    int Show;
-  };
-  std::vector<Shell> ShellCalls;
+  std::vector<AnsiString> Opened;  // documents and URLs, in order
   std::vector<std::vector<MenuEntry>> Menus;
   std::vector<std::uint32_t> Beeps;
   std::map<RegionHandle, RgnData> Regions;  // live, not yet handed to a window
@@ -125,12 +121,10 @@ class HeadlessWidgetset : public Widgetset {
   // Widgetset.
   WindowHandle CreateAppWindow(const AnsiString& title, WindowEvents* events) override;
   WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
-  TRect FrameInsets(const WindowParams& params) override;
   void DestroyWindow(WindowHandle wnd) override;
-  void SetWindowText(WindowHandle wnd, const AnsiString& text) override;
-  void SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
-                    std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
-  void ShowWindow(WindowHandle wnd, int cmd) override;
+  void SetCaption(WindowHandle wnd, const AnsiString& text) override;
+  void PlaceWindow(WindowHandle wnd, const Placement& p) override;
+  void ShowWindow(WindowHandle wnd, ShowCommand cmd) override;
   void EnableWindow(WindowHandle wnd, bool enable) override;
   void Activate(WindowHandle wnd) override;
   WindowHandle ActiveWindow() override { return Active; }
@@ -146,31 +140,29 @@ class HeadlessWidgetset : public Widgetset {
   void StopTimer(TimerHandle timer) override;
   int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
                      WindowHandle owner) override;
-  void MessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
-                  MessageIcon icon) override;
+  void ShowMessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
+                      MessageIcon icon) override;
   bool HandleMessage() override;
   void PostQuit() override;
   [[noreturn]] void EndProcess(int exitCode) override;
-  std::uint32_t CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
-                                       std::uint32_t sizeHigh, std::uint32_t sizeLow) override;
-  std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+  InstanceGuard AcquireInstanceGuard(const AnsiString& name) override;
+  std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                             std::string_view type) override;
   TPoint CursorPos() override { return Cursor; }
   TSize ScreenSize() override { return Screen; }
   void MessageBeep(std::uint32_t type) override { Beeps.push_back(type); }
   bool AltDown() override { return Alt; }
   AnsiString ModuleFileName() override { return ExePath; }
-  std::uint32_t WindowsDirectory(char* buffer, std::uint32_t size) override;
-  void ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
-                    const AnsiString& parameters, const AnsiString& directory,
-                    int showCmd) override;
+  std::optional<AnsiString> WindowsDirectory() override;
+  bool OpenDocument(const AnsiString& target) override;
   std::uint64_t ClockSeed() override { return Seed; }
-  std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
-  std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
-  std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) override;
-  std::int32_t RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) override;
-  std::int32_t RegDeleteValue(RegKey key, const AnsiString& name) override;
-  void RegCloseKey(RegKey key) override;
+  std::int32_t OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                 RegKey& key) override;
+  std::int32_t QueryRegistryValue(RegKey key, const AnsiString& name, RegValue& value) override;
+  std::int32_t SetRegistryValue(RegKey key, const AnsiString& name, const RegValue& value) override;
+  std::int32_t DeleteRegistryValue(RegKey key, const AnsiString& name) override;
+  void CloseRegistryKey(RegKey key) override;
 
  private:
   struct Timer {

@@ -1,16 +1,21 @@
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/bitmap.h"
+#include "platform/error_codes.h"
 #include "platform/headless/headless.h"
 #include "platform/program.h"
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
 
 namespace {
+// Hands itself to the program the first time anything asks for it.
 HeadlessWidgetset& Instance() {
-  static HeadlessWidgetset instance;
+  static HeadlessWidgetset& instance = []() -> HeadlessWidgetset& {
+    static HeadlessWidgetset ws;
+    UseWidgetset(ws);
+    return ws;
+  }();
   return instance;
 }
 
@@ -25,8 +30,8 @@ class RecordingCanvas : public Canvas {
   void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage&) override {
     Ops.push_back({"bitmap", {x, y, x, y}, 0, {}, {}});
   }
-  void DrawText(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
-                TColor color) override {
+  void DrawString(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
+                  TColor color) override {
     Ops.push_back({"text", {x, y, x, y}, color, AnsiString(text), font});
   }
   void ClipRect(const TRect&) override {}
@@ -53,8 +58,8 @@ class PixelCanvas : public Canvas {
       for (std::int32_t col = 0; col < image.Width; ++col)
         Put(x + col, y + row, image.Pixel(col, row));
   }
-  void DrawText(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
-                TColor color) override {
+  void DrawString(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
+                  TColor color) override {
     const TSize size = ws_.MeasureText(text, font);
     FillRect({x, y, x + size.cx, y + size.cy}, color);
   }
@@ -74,21 +79,14 @@ class PixelCanvas : public Canvas {
   TRect clip_;
 };
 
-constexpr std::int32_t kErrorFileNotFound = 2;
-constexpr std::int32_t kErrorAccessDenied = 5;
-constexpr std::int32_t kErrorInvalidHandle = 6;
-constexpr std::int32_t kErrorBadPathname = 161;
-constexpr std::int32_t kErrorAlreadyExists = 183;
-constexpr RegKey kCurrentUser = 0x80000001;
 }  // namespace
 
 HeadlessWidgetset& Headless() { return Instance(); }
 void ResetHeadless() { Instance() = HeadlessWidgetset(); }
-Widgetset& WS() { return Headless(); }
 
 int RunHeadlessProgram() {
   try {
-    RunProgram();
+    RunProgram(Headless());
   } catch (const ProcessEnded& ended) {
     return ended.Code;
   }
@@ -154,11 +152,6 @@ WindowHandle HeadlessWidgetset::CreateFormWindow(const WindowParams& params, Win
   return h;
 }
 
-TRect HeadlessWidgetset::FrameInsets(const WindowParams& params) {
-  if (!params.Frame) return {};
-  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
-}
-
 void HeadlessWidgetset::DestroyWindow(WindowHandle wnd) {
   Log.push_back("DestroyWindow " + Num(static_cast<std::int64_t>(wnd)));
   Windows.erase(wnd);
@@ -166,33 +159,59 @@ void HeadlessWidgetset::DestroyWindow(WindowHandle wnd) {
   if (Captured == wnd) Captured = 0;
 }
 
-void HeadlessWidgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
+void HeadlessWidgetset::SetCaption(WindowHandle wnd, const AnsiString& text) {
   Window(wnd).Text = text;
 }
 
-void HeadlessWidgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
-                                     std::int32_t y, std::int32_t cx, std::int32_t cy,
-                                     std::uint32_t flags) {
-  Log.push_back("SetWindowPos " + Num(static_cast<std::int64_t>(wnd)) + " " +
-                Num(static_cast<std::int64_t>(insertAfter)) + " " + Num(x) + " " + Num(y) + " " +
-                Num(cx) + " " + Num(cy) + " " + Num(flags));
-  PosCalls.push_back({wnd, insertAfter, x, y, cx, cy, flags});
+std::string Describe(const Placement& p) {
+  static const char* const kStacking[] = {"", "top", "bottom", "topmost", "not topmost", "after "};
+  static const char* const kShow[] = {"", "show", "hide", "toggle"};
+  std::vector<std::string> parts;
+  if (p.Position) parts.push_back("at " + Num(p.Position->X) + "," + Num(p.Position->Y));
+  if (p.Size) parts.push_back("size " + Num(p.Size->cx) + "x" + Num(p.Size->cy));
+  if (p.Stacking != ZOrder::Keep) {
+    std::string z = kStacking[static_cast<int>(p.Stacking)];
+    if (p.Stacking == ZOrder::After) z += Num(static_cast<std::int64_t>(p.InsertAfter));
+    parts.push_back(z);
+  }
+  if (p.Show != Visibility::Keep) parts.push_back(kShow[static_cast<int>(p.Show)]);
+  if (p.Activate) parts.push_back("activate");
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : " ") + part;
+  return out.empty() ? "nothing" : out;
+}
+
+const char* Describe(ShowCommand cmd) {
+  switch (cmd) {
+    case ShowCommand::Hide:
+      return "hide";
+    case ShowCommand::ShowNormal:
+      return "normal";
+    case ShowCommand::Show:
+      return "show";
+    case ShowCommand::ShowNoActivate:
+      return "no-activate";
+  }
+  return "?";
+}
+
+void HeadlessWidgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
+  Log.push_back("PlaceWindow " + Num(static_cast<std::int64_t>(wnd)) + " " + Describe(p));
+  PosCalls.push_back({wnd, p});
   HeadlessWindow& w = Window(wnd);
-  if (!(flags & swp::NoMove)) w.Bounds = {x, y, x + w.Bounds.Width(), y + w.Bounds.Height()};
-  if (!(flags & swp::NoSize))
-    w.Bounds.Right = w.Bounds.Left + cx, w.Bounds.Bottom = w.Bounds.Top + cy;
-  if (flags & swp::ShowWindow) w.Visible = true;
-  if (flags & swp::HideWindow) w.Visible = false;
-  if (!(flags & swp::NoActivate) && w.Visible) ActivateWindow(wnd);
+  w.Bounds = PlacedBounds(w.Bounds, p);
+  w.Visible = ShownAfter(w.Visible, p);
+  if (!w.Visible && Active == wnd) Active = 0;
+  if (p.Activate && w.Visible) ActivateWindow(wnd);
   if (w.Events && !w.App) w.Events->WsMoved(w.Bounds);
 }
 
-void HeadlessWidgetset::ShowWindow(WindowHandle wnd, int cmd) {
-  Log.push_back("ShowWindow " + Num(static_cast<std::int64_t>(wnd)) + " " + Num(cmd));
+void HeadlessWidgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {
+  Log.push_back("ShowWindow " + Num(static_cast<std::int64_t>(wnd)) + " " + Describe(cmd));
   HeadlessWindow& w = Window(wnd);
-  w.Visible = cmd != sw::Hide;
+  w.Visible = cmd != ShowCommand::Hide;
   if (!w.Visible && Active == wnd) Active = 0;
-  if (w.Visible && cmd != sw::ShowNoActivate) ActivateWindow(wnd);
+  if (w.Visible && cmd != ShowCommand::ShowNoActivate) ActivateWindow(wnd);
 }
 
 void HeadlessWidgetset::ActivateWindow(WindowHandle wnd) {
@@ -278,8 +297,8 @@ int HeadlessWidgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPo
   return choice;
 }
 
-void HeadlessWidgetset::MessageBox(WindowHandle, const AnsiString& text, const AnsiString& caption,
-                                   MessageIcon icon) {
+void HeadlessWidgetset::ShowMessageBox(WindowHandle, const AnsiString& text,
+                                       const AnsiString& caption, MessageIcon icon) {
   Boxes.push_back({text, caption, icon});
   Log.push_back("MessageBox " + text);
 }
@@ -303,40 +322,30 @@ void HeadlessWidgetset::EndProcess(int exitCode) {
   throw ProcessEnded{exitCode};
 }
 
-std::uint32_t HeadlessWidgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
-                                                        std::uint32_t, std::uint32_t) {
+InstanceGuard HeadlessWidgetset::AcquireInstanceGuard(const AnsiString& name) {
   // Object names are case-sensitive: "Flonkie" and "FLONKIE" are two objects.
-  if (OtherObjects.count(name)) return kErrorInvalidHandle;
-  if (!Guards.insert(name).second) return kErrorAlreadyExists;
-  return 0;
+  if (OtherObjects.count(name)) return InstanceGuard::Failed;
+  return Guards.insert(name).second ? InstanceGuard::Created : InstanceGuard::AlreadyExists;
 }
 
-std::optional<std::span<const std::uint8_t>> HeadlessWidgetset::FindResource(
+std::optional<std::span<const std::uint8_t>> HeadlessWidgetset::ResourceData(
     std::string_view name, std::string_view type) {
   for (const Resource& r : ExtraResources)
     if (SameText(r.Name, name) && SameText(r.Type, type)) return std::span(r.Bytes);
-  for (const EmbeddedResource& r : EmbeddedResources())
-    if (SameText(r.Name, name) && SameText(r.Type, type)) return r.Bytes;
-  return std::nullopt;
+  return FindEmbeddedResource(name, type);
 }
 
-std::uint32_t HeadlessWidgetset::WindowsDirectory(char* buffer, std::uint32_t size) {
-  if (!WinDir) return 0;
-  const auto length = static_cast<std::uint32_t>(WinDir->size());
-  if (length + 1 > size) return length + 1;
-  std::memcpy(buffer, WinDir->c_str(), length + 1);
-  return length;
-}
+std::optional<AnsiString> HeadlessWidgetset::WindowsDirectory() { return WinDir; }
 
-void HeadlessWidgetset::ShellExecute(WindowHandle owner, const char* operation,
-                                     const AnsiString& file, const AnsiString& parameters,
-                                     const AnsiString& directory, int showCmd) {
-  ShellCalls.push_back({owner, operation == nullptr, file, parameters, directory, showCmd});
+bool HeadlessWidgetset::OpenDocument(const AnsiString& target) {
+  if (OpenFails) return false;
+  Opened.push_back(target);
+  return true;
 }
 
 // The predefined root is always open, as it is on Windows.
 std::optional<AnsiString> HeadlessWidgetset::OpenPath(RegKey key) const {
-  if (key == kCurrentUser) return AnsiString("HKCU");
+  if (key == kCurrentUserKey) return AnsiString("HKCU");
   const auto k = openKeys_.find(key);
   if (k == openKeys_.end()) return std::nullopt;
   return k->second;
@@ -352,8 +361,8 @@ std::optional<AnsiString> HeadlessWidgetset::KeyPath(std::uintptr_t root,
   return path;
 }
 
-std::int32_t HeadlessWidgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey,
-                                           RegKey& key) {
+std::int32_t HeadlessWidgetset::OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                                RegKey& key) {
   const std::optional<AnsiString> path = KeyPath(root, subKey);
   if (!path) return kErrorBadPathname;
   if (FailKeys.count(*path)) return kErrorAccessDenied;
@@ -363,8 +372,8 @@ std::int32_t HeadlessWidgetset::RegOpenKey(std::uintptr_t root, const AnsiString
   return 0;
 }
 
-std::int32_t HeadlessWidgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
-                                             RegKey& key) {
+std::int32_t HeadlessWidgetset::CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                                  RegKey& key) {
   const std::optional<AnsiString> path = KeyPath(root, subKey);
   if (!path) return kErrorBadPathname;
   if (FailKeys.count(*path)) return kErrorAccessDenied;
@@ -377,7 +386,8 @@ std::int32_t HeadlessWidgetset::RegCreateKey(std::uintptr_t root, const AnsiStri
   return 0;
 }
 
-std::int32_t HeadlessWidgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
+std::int32_t HeadlessWidgetset::QueryRegistryValue(RegKey key, const AnsiString& name,
+                                                   RegValue& value) {
   const std::optional<AnsiString> path = OpenPath(key);
   if (!path) return kErrorInvalidHandle;
   const auto& values = Registry[*path];
@@ -387,8 +397,8 @@ std::int32_t HeadlessWidgetset::RegQueryValue(RegKey key, const AnsiString& name
   return 0;
 }
 
-std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
-                                            const RegValue& value) {
+std::int32_t HeadlessWidgetset::SetRegistryValue(RegKey key, const AnsiString& name,
+                                                 const RegValue& value) {
   const std::optional<AnsiString> path = OpenPath(key);
   if (!path) return kErrorInvalidHandle;
   if (FailRegWrites) return kErrorAccessDenied;
@@ -396,7 +406,7 @@ std::int32_t HeadlessWidgetset::RegSetValue(RegKey key, const AnsiString& name,
   return 0;
 }
 
-std::int32_t HeadlessWidgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
+std::int32_t HeadlessWidgetset::DeleteRegistryValue(RegKey key, const AnsiString& name) {
   const std::optional<AnsiString> path = OpenPath(key);
   if (!path) return kErrorInvalidHandle;
   auto& values = Registry[*path];
@@ -407,4 +417,4 @@ std::int32_t HeadlessWidgetset::RegDeleteValue(RegKey key, const AnsiString& nam
   return 0;
 }
 
-void HeadlessWidgetset::RegCloseKey(RegKey key) { openKeys_.erase(key); }
+void HeadlessWidgetset::CloseRegistryKey(RegKey key) { openKeys_.erase(key); }

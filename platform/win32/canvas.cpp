@@ -48,8 +48,8 @@ void GdiCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image
                     &info, DIB_RGB_COLORS);
 }
 
-void GdiCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
-                         const TFontSpec& font, TColor color) {
+void GdiCanvas::DrawString(std::int32_t x, std::int32_t y, std::string_view text,
+                           const TFontSpec& font, TColor color) {
   SelectObject(dc_, Fonts().Get(font));
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, ResolveColor(color));

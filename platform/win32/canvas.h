@@ -27,8 +27,8 @@ class GdiCanvas final : public Canvas {
   explicit GdiCanvas(HDC dc) : dc_(dc) {}
   void FillRect(const TRect& r, TColor color) override;
   void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) override;
-  void DrawText(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
-                TColor color) override;
+  void DrawString(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
+                  TColor color) override;
   void ClipRect(const TRect& r) override;
 
  private:

@@ -72,8 +72,8 @@ int Win32Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint
   return chosen - 1;
 }
 
-void Win32Widgetset::MessageBox(WindowHandle owner, const AnsiString& text,
-                                const AnsiString& caption, MessageIcon icon) {
+void Win32Widgetset::ShowMessageBox(WindowHandle owner, const AnsiString& text,
+                                    const AnsiString& caption, MessageIcon icon) {
   UINT type = MB_OK;
   if (icon == MessageIcon::Error) type |= MB_ICONERROR;
   MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), type);

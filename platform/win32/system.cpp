@@ -3,15 +3,16 @@
 
 #include "platform/win32/win32_widgetset.h"
 
-std::uint32_t Win32Widgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
-                                                     std::uint32_t sizeHigh,
-                                                     std::uint32_t sizeLow) {
-  // The handle stays open for the life of the process: that is the guard.
-  CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, protect, sizeHigh, sizeLow, name.c_str());
-  return GetLastError();
+InstanceGuard Win32Widgetset::AcquireInstanceGuard(const AnsiString& name) {
+  // A small read-only mapping backed by the paging file; its handle stays open for the
+  // life of the process: that is the guard.
+  if (!CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 32, name.c_str()))
+    return InstanceGuard::Failed;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceGuard::AlreadyExists
+                                                : InstanceGuard::Created;
 }
 
-std::optional<std::span<const std::uint8_t>> Win32Widgetset::FindResource(std::string_view name,
+std::optional<std::span<const std::uint8_t>> Win32Widgetset::ResourceData(std::string_view name,
                                                                           std::string_view type) {
   HMODULE module = GetModuleHandleA(nullptr);
   const std::string n(name), t(type);
@@ -46,15 +47,20 @@ AnsiString Win32Widgetset::ModuleFileName() {
   return AnsiString(buffer, length);
 }
 
-std::uint32_t Win32Widgetset::WindowsDirectory(char* buffer, std::uint32_t size) {
-  return GetWindowsDirectoryA(buffer, size);
+std::optional<AnsiString> Win32Widgetset::WindowsDirectory() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) return AnsiString(buffer.data(), length);
+    buffer.resize(length);  // the size needed, its NUL included
+  }
 }
 
-void Win32Widgetset::ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
-                                  const AnsiString& parameters, const AnsiString& directory,
-                                  int showCmd) {
-  ShellExecuteA(reinterpret_cast<HWND>(owner), operation, file.c_str(), parameters.c_str(),
-                directory.c_str(), showCmd);
+bool Win32Widgetset::OpenDocument(const AnsiString& target) {
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteA(nullptr, nullptr, target.c_str(), "", "", SW_SHOWNORMAL));
+  return result > 32;
 }
 
 std::uint64_t Win32Widgetset::ClockSeed() {

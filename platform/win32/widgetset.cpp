@@ -193,17 +193,57 @@ TRect Win32Widgetset::FrameInsets(const WindowParams& params) {
 
 void Win32Widgetset::DestroyWindow(WindowHandle wnd) { ::DestroyWindow(Wnd(wnd)); }
 
-void Win32Widgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
+void Win32Widgetset::SetCaption(WindowHandle wnd, const AnsiString& text) {
   SetWindowTextA(Wnd(wnd), text.c_str());
 }
 
-void Win32Widgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
-                                  std::int32_t y, std::int32_t cx, std::int32_t cy,
-                                  std::uint32_t flags) {
-  ::SetWindowPos(Wnd(wnd), Wnd(insertAfter), x, y, cx, cy, flags);
+void Win32Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
+  UINT flags = p.Activate ? 0 : SWP_NOACTIVATE;
+  if (!p.Position) flags |= SWP_NOMOVE;
+  if (!p.Size) flags |= SWP_NOSIZE;
+  if (p.Stacking == ZOrder::Keep) flags |= SWP_NOZORDER;
+  if (p.Show == Visibility::Show || p.Show == Visibility::Toggle) flags |= SWP_SHOWWINDOW;
+  if (p.Show == Visibility::Hide || p.Show == Visibility::Toggle) flags |= SWP_HIDEWINDOW;
+  HWND after = HWND_TOP;
+  switch (p.Stacking) {
+    case ZOrder::Bottom:
+      after = HWND_BOTTOM;
+      break;
+    case ZOrder::Topmost:
+      after = HWND_TOPMOST;
+      break;
+    case ZOrder::NoTopmost:
+      after = HWND_NOTOPMOST;
+      break;
+    case ZOrder::After:
+      after = Wnd(p.InsertAfter);
+      break;
+    case ZOrder::Keep:
+    case ZOrder::Top:
+      break;
+  }
+  const TPoint at = p.Position.value_or(TPoint{});
+  const TSize size = p.Size.value_or(TSize{});
+  ::SetWindowPos(Wnd(wnd), after, at.X, at.Y, size.cx, size.cy, flags);
 }
 
-void Win32Widgetset::ShowWindow(WindowHandle wnd, int cmd) { ::ShowWindow(Wnd(wnd), cmd); }
+void Win32Widgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {
+  int sw = SW_HIDE;
+  switch (cmd) {
+    case ShowCommand::Hide:
+      break;
+    case ShowCommand::ShowNormal:
+      sw = SW_SHOWNORMAL;
+      break;
+    case ShowCommand::Show:
+      sw = SW_SHOW;
+      break;
+    case ShowCommand::ShowNoActivate:
+      sw = SW_SHOWNOACTIVATE;
+      break;
+  }
+  ::ShowWindow(Wnd(wnd), sw);
+}
 
 void Win32Widgetset::EnableWindow(WindowHandle wnd, bool enable) {
   ::EnableWindow(Wnd(wnd), enable);
@@ -243,10 +283,4 @@ TSize Win32Widgetset::MeasureText(std::string_view text, const TFontSpec& font) 
   SIZE size{};
   GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
   return TSize{size.cx, size.cy};
-}
-
-Widgetset& WS() {
-  // Never destroyed: units may still call it while the process ends.
-  static auto* ws = new Win32Widgetset;
-  return *ws;
 }

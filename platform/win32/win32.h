@@ -1,6 +1,5 @@
 #pragma once
-// <windows.h> for the backend, without the A/W macros that would rename the
-// Widgetset methods of the same names (and types.h's RGB). Call the A functions.
+// <windows.h> for the backend. Call the A functions.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -11,14 +10,5 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#undef DrawText
-#undef FindResource
-#undef MessageBox
-#undef RegCreateKey
-#undef RegDeleteValue
-#undef RegOpenKey
-#undef RegQueryValue
-#undef RegSetValue
+// types.h's RGB is a function of the same name: whichever header comes first, keep it one.
 #undef RGB
-#undef SetWindowText
-#undef ShellExecute

@@ -236,8 +236,8 @@ void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& imag
             static_cast<unsigned>(image.Height * factor_), x * factor_, y * factor_);
 }
 
-void FltkCanvas::DrawText(std::int32_t x, std::int32_t y, std::string_view text,
-                          const TFontSpec& font, TColor color) {
+void FltkCanvas::DrawString(std::int32_t x, std::int32_t y, std::string_view text,
+                            const TFontSpec& font, TColor color) {
   const std::string utf8 = Utf8FromAnsi(text);
   XftFont* face = FontFor(font, factor_);
   XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);

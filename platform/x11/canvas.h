@@ -30,8 +30,8 @@ class FltkCanvas final : public Canvas {
 
   void FillRect(const TRect& r, TColor color) override;
   void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) override;
-  void DrawText(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
-                TColor color) override;
+  void DrawString(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
+                  TColor color) override;
   void ClipRect(const TRect& r) override;
 
  private:

@@ -92,8 +92,8 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
   return entryOf[static_cast<std::size_t>(chosen - items.data())];
 }
 
-void X11Widgetset::MessageBox(WindowHandle, const AnsiString& text, const AnsiString& caption,
-                              MessageIcon icon) {
+void X11Widgetset::ShowMessageBox(WindowHandle, const AnsiString& text, const AnsiString& caption,
+                                  MessageIcon icon) {
   UseToolkit();
   const std::string title = Utf8FromAnsi(caption);
   const std::string body = Utf8FromAnsi(text);

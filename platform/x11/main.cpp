@@ -4,6 +4,7 @@
 
 #include "platform/program.h"
 #include "platform/x11/session.h"
+#include "platform/x11/x11_widgetset.h"
 
 int main() {
   // FLTK speaks X11 only; under Wayland that is XWayland, found through DISPLAY.
@@ -13,5 +14,5 @@ int main() {
     return 1;
   }
   InstallEndingSignals();
-  RunProgram();
+  RunProgram(X11());
 }

@@ -4,13 +4,12 @@
 #include <cerrno>
 
 #include "platform/sysutils.h"
-#include "platform/x11/autostart.h"
-#include "platform/x11/errors.h"
 #include "platform/x11/x11_widgetset.h"
+#include "platform/xdg/autostart.h"
+#include "platform/xdg/errors.h"
 
 namespace {
 
-constexpr std::uintptr_t kCurrentUser = 0x80000001;
 constexpr char kRunKey[] = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
 constexpr char kRunValue[] = "Flonkie";
 constexpr char kEntryName[] = "Flonkie.desktop";
@@ -45,7 +44,7 @@ std::string PathFromCommand(std::string text) {
 std::optional<X11Widgetset::OpenKey> X11Widgetset::ResolveKey(std::uintptr_t root,
                                                               const AnsiString& subKey) const {
   AnsiString base;
-  if (root != kCurrentUser) {
+  if (root != kCurrentUserKey) {
     const auto open = keys_.find(root);
     if (open == keys_.end()) return std::nullopt;
     base = open->second.Path;
@@ -55,7 +54,8 @@ std::optional<X11Widgetset::OpenKey> X11Widgetset::ResolveKey(std::uintptr_t roo
   return OpenKey{path == kRunKey, path};
 }
 
-std::int32_t X11Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) {
+std::int32_t X11Widgetset::OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                           RegKey& key) {
   if (BadPathname(subKey)) return kErrorBadPathname;
   const std::optional<OpenKey> resolved = ResolveKey(root, subKey);
   if (!resolved || !OnRunPath(resolved->Path)) return kErrorFileNotFound;
@@ -64,8 +64,8 @@ std::int32_t X11Widgetset::RegOpenKey(std::uintptr_t root, const AnsiString& sub
   return 0;
 }
 
-std::int32_t X11Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& subKey,
-                                        RegKey& key) {
+std::int32_t X11Widgetset::CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                             RegKey& key) {
   if (BadPathname(subKey)) return kErrorBadPathname;
   const std::optional<OpenKey> resolved = ResolveKey(root, subKey);
   if (!resolved || !OnRunPath(resolved->Path)) return kErrorAccessDenied;
@@ -74,20 +74,21 @@ std::int32_t X11Widgetset::RegCreateKey(std::uintptr_t root, const AnsiString& s
   return 0;
 }
 
-std::int32_t X11Widgetset::RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) {
+std::int32_t X11Widgetset::QueryRegistryValue(RegKey key, const AnsiString& name, RegValue& value) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorFileNotFound;
   std::string text;
   const int error = ReadAutostartEntry(EntryFile(), ModuleFileName(), text);
-  if (error) return static_cast<std::int32_t>(Win32Error(error));
+  if (error) return Win32Error(error);
   value.Type = kRegSz;
   value.Data.assign(text.begin(), text.end());
   value.Data.insert(value.Data.end(), 2, 0);
   return 0;
 }
 
-std::int32_t X11Widgetset::RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) {
+std::int32_t X11Widgetset::SetRegistryValue(RegKey key, const AnsiString& name,
+                                            const RegValue& value) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorAccessDenied;
@@ -96,15 +97,15 @@ std::int32_t X11Widgetset::RegSetValue(RegKey key, const AnsiString& name, const
   const std::string path = PathFromCommand(std::string(value.Data.begin(), end));
   if (path.empty()) return kErrorInvalidParameter;
   const int error = WriteAutostartEntry(AutostartDirectory(), kEntryName, path);
-  return error ? static_cast<std::int32_t>(Win32Error(error)) : 0;
+  return error ? Win32Error(error) : 0;
 }
 
-std::int32_t X11Widgetset::RegDeleteValue(RegKey key, const AnsiString& name) {
+std::int32_t X11Widgetset::DeleteRegistryValue(RegKey key, const AnsiString& name) {
   const auto open = keys_.find(key);
   if (open == keys_.end()) return kErrorInvalidHandle;
   if (!open->second.RunKey || !SameText(name, kRunValue)) return kErrorAccessDenied;
   const int error = DeleteAutostartEntry(AutostartDirectory(), kEntryName);
-  return error ? static_cast<std::int32_t>(Win32Error(error)) : 0;
+  return error ? Win32Error(error) : 0;
 }
 
-void X11Widgetset::RegCloseKey(RegKey key) { keys_.erase(key); }
+void X11Widgetset::CloseRegistryKey(RegKey key) { keys_.erase(key); }

@@ -11,11 +11,11 @@
 
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
-#include "platform/x11/errors.h"
-#include "platform/x11/guard.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
+#include "platform/xdg/errors.h"
+#include "platform/xdg/guard.h"
 // After the platform headers, like every X header (its None).
 #include <X11/extensions/XInput2.h>
 
@@ -74,22 +74,20 @@ void StartWatch(PointerWatch& w) {
 
 }  // namespace
 
-std::uint32_t X11Widgetset::CreateFileMappingGuard(const AnsiString& name, std::uint32_t,
-                                                   std::uint32_t, std::uint32_t) {
+InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
   const char* display = std::getenv("DISPLAY");
   const GuardResult r = TakeInstanceLock(name, display ? display : "", UserGuardPlaces());
-  if (r.LastError == 0 || r.LastError == kErrorAlreadyExists || r.LastError == kErrorInvalidName)
-    return r.LastError;
+  if (r.LastError == kErrorSuccess) return InstanceGuard::Created;
+  if (r.LastError == kErrorAlreadyExists) return InstanceGuard::AlreadyExists;
+  if (r.LastError == kErrorInvalidName) return InstanceGuard::Failed;
   // Being unable to guard is no reason to show nothing: say so, and come up.
   std::fprintf(stderr, "flonkie: cannot keep a second copy from starting: %s\n", r.Problem.c_str());
-  return 0;
+  return InstanceGuard::Created;
 }
 
-std::optional<std::span<const std::uint8_t>> X11Widgetset::FindResource(std::string_view name,
+std::optional<std::span<const std::uint8_t>> X11Widgetset::ResourceData(std::string_view name,
                                                                         std::string_view type) {
-  for (const EmbeddedResource& r : EmbeddedResources())
-    if (SameText(r.Name, name) && SameText(r.Type, type)) return r.Bytes;
-  return std::nullopt;
+  return FindEmbeddedResource(name, type);
 }
 
 TPoint X11Widgetset::CursorPos() {
@@ -157,10 +155,7 @@ AnsiString X11Widgetset::ModuleFileName() {
   return AnsiString(buffer, static_cast<std::size_t>(length));
 }
 
-std::uint32_t X11Widgetset::WindowsDirectory(char*, std::uint32_t) { return 0; }
-
-void X11Widgetset::ShellExecute(WindowHandle, const char*, const AnsiString& file,
-                                const AnsiString&, const AnsiString&, int) {
+bool X11Widgetset::OpenDocument(const AnsiString& target) {
   // Nobody waits for the opener: let the system reap it...
   signal(SIGCHLD, SIG_IGN);
   // ...but it gets the ordinary disposition and mask, for its own children.
@@ -174,11 +169,12 @@ void X11Widgetset::ShellExecute(WindowHandle, const char*, const AnsiString& fil
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::string opener = "xdg-open";
-  std::string target = file;
-  char* argv[] = {opener.data(), target.data(), nullptr};
+  std::string document = target;
+  char* argv[] = {opener.data(), document.data(), nullptr};
   pid_t pid = 0;
-  posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
+  const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
+  return error == 0;
 }
 
 std::uint64_t X11Widgetset::ClockSeed() {

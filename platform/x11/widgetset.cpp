@@ -77,8 +77,6 @@ X11Widgetset& X11() {
   return *ws;
 }
 
-Widgetset& WS() { return X11(); }
-
 FormWindow* X11Widgetset::Form(WindowHandle wnd) const {
   const auto found = forms_.find(wnd);
   return found == forms_.end() ? nullptr : found->second;
@@ -158,7 +156,7 @@ void X11Widgetset::DestroyWindow(WindowHandle wnd) {
   Fl::delete_widget(form);
 }
 
-void X11Widgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
+void X11Widgetset::SetCaption(WindowHandle wnd, const AnsiString& text) {
   if (const auto app = apps_.find(wnd); app != apps_.end()) {
     app->second.Title = text;
     if (app->second.Xid) SetNames(app->second.Xid, text);
@@ -167,32 +165,28 @@ void X11Widgetset::SetWindowText(WindowHandle wnd, const AnsiString& text) {
   if (FormWindow* form = Form(wnd)) form->copy_label(Utf8FromAnsi(text).c_str());
 }
 
-void X11Widgetset::SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x,
-                                std::int32_t y, std::int32_t cx, std::int32_t cy,
-                                std::uint32_t flags) {
+void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
   FormWindow* form = Form(wnd);
   if (!form) return;  // the application window never shows
-  TRect bounds = form->Outer();
-  if (!(flags & swp::NoMove)) bounds = {x, y, x + bounds.Width(), y + bounds.Height()};
-  if (!(flags & swp::NoSize)) bounds.Right = bounds.Left + cx, bounds.Bottom = bounds.Top + cy;
-  form->SetOuter(bounds);
-  if (flags & swp::HideWindow) ShowWindow(wnd, sw::Hide);
-  if (flags & swp::ShowWindow) ShowWindow(wnd, sw::ShowNoActivate);
-  // HWND_BOTTOM (1) lowers; the top and the topmost band both raise.
-  if (!(flags & swp::NoZOrder) && form->shown()) {
-    if (insertAfter == 1)
+  form->SetOuter(PlacedBounds(form->Outer(), p));
+  const bool shown = form->Showing();
+  if (ShownAfter(shown, p) != shown)
+    ShowWindow(wnd, shown ? ShowCommand::Hide : ShowCommand::ShowNoActivate);
+  // Only the bottom lowers; the top and the topmost band both raise.
+  if (p.Stacking != ZOrder::Keep && form->shown()) {
+    if (p.Stacking == ZOrder::Bottom)
       XLowerWindow(fl_display, fl_xid(form));
     else
       XRaiseWindow(fl_display, fl_xid(form));
   }
-  if (!(flags & swp::NoActivate) && form->Showing()) ActivateForm(*form);
+  if (p.Activate && form->Showing()) ActivateForm(*form);
   form->Moved();
 }
 
-void X11Widgetset::ShowWindow(WindowHandle wnd, int cmd) {
+void X11Widgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {
   FormWindow* form = Form(wnd);
   if (!form) return;  // the application window has nothing to show
-  if (cmd == sw::Hide) {
+  if (cmd == ShowCommand::Hide) {
     if (form->shown()) form->hide();
     if (active_ == wnd) active_ = 0;
     return;
@@ -201,7 +195,7 @@ void X11Widgetset::ShowWindow(WindowHandle wnd, int cmd) {
     form->show();
     ApplyPointerShape(*form);  // the X window may be new
   }
-  if (cmd != sw::ShowNoActivate) ActivateForm(*form);
+  if (cmd != ShowCommand::ShowNoActivate) ActivateForm(*form);
 }
 
 void X11Widgetset::EnableWindow(WindowHandle wnd, bool enable) {

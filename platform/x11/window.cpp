@@ -59,10 +59,6 @@ void WriteFrameHints(Window xid, const WindowParams& params) {
                   reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
-TRect EstimatedFrame(const WindowParams& params) {
-  return params.ToolWindow ? TRect{3, 19, 3, 3} : TRect{4, 23, 4, 4};
-}
-
 // The client area on the X screen for an outer frame in the program's coordinates.
 TRect DeviceClient(const ScreenMap& map, const TRect& outer, const TRect& insets) {
   const TRect client{outer.Left + insets.Left, outer.Top + insets.Top,
@@ -514,7 +510,8 @@ static bool WindowManagerRunning() {
 
 TRect MeasureFrame(const WindowParams& params) {
   UseToolkit();
-  if (!Fl_X::ewmh_supported()) return WindowManagerRunning() ? EstimatedFrame(params) : TRect{};
+  if (!Fl_X::ewmh_supported())
+    return WindowManagerRunning() ? FallbackFrameInsets(params) : TRect{};
   // A window like the one to come, never mapped: the window manager tells the frame
   // it would give it.
   XSetWindowAttributes attr{};
@@ -536,7 +533,7 @@ TRect MeasureFrame(const WindowParams& params) {
   const Atom extents = A("_NET_FRAME_EXTENTS");
   SendToRoot(probe, A("_NET_REQUEST_FRAME_EXTENTS"), 0, 0);
   XFlush(fl_display);
-  TRect frame = EstimatedFrame(params);
+  TRect frame = FallbackFrameInsets(params);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   for (bool answered = false; !answered && std::chrono::steady_clock::now() < until;) {
     XEvent e;

@@ -1,8 +1,7 @@
 #pragma once
 // FLTK and Xlib for the backend. Xlib defines short macros (None, Bool, Status,
 // Success, True, False) that clash with ordinary names: include this after the
-// platform headers, and in a file that uses it write MessageIcon values without
-// naming MessageIcon::None.
+// platform headers.
 #ifndef FL_INTERNALS
 #define FL_INTERNALS  // Fl_X: creating the X window of a form ourselves
 #endif

@@ -24,10 +24,9 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   WindowHandle CreateFormWindow(const WindowParams& params, WindowEvents* events) override;
   TRect FrameInsets(const WindowParams& params) override;
   void DestroyWindow(WindowHandle wnd) override;
-  void SetWindowText(WindowHandle wnd, const AnsiString& text) override;
-  void SetWindowPos(WindowHandle wnd, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
-                    std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
-  void ShowWindow(WindowHandle wnd, int cmd) override;
+  void SetCaption(WindowHandle wnd, const AnsiString& text) override;
+  void PlaceWindow(WindowHandle wnd, const Placement& p) override;
+  void ShowWindow(WindowHandle wnd, ShowCommand cmd) override;
   void EnableWindow(WindowHandle wnd, bool enable) override;
   void Activate(WindowHandle wnd) override;
   WindowHandle ActiveWindow() override { return active_; }
@@ -45,33 +44,30 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void StopTimer(TimerHandle timer) override;
   int TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint screen,
                      WindowHandle owner) override;
-  void MessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
-                  MessageIcon icon) override;
+  void ShowMessageBox(WindowHandle owner, const AnsiString& text, const AnsiString& caption,
+                      MessageIcon icon) override;
   bool HandleMessage() override;
   void PostQuit() override { quit_ = true; }
   [[noreturn]] void EndProcess(int exitCode) override;
 
-  std::uint32_t CreateFileMappingGuard(const AnsiString& name, std::uint32_t protect,
-                                       std::uint32_t sizeHigh, std::uint32_t sizeLow) override;
-  std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+  InstanceGuard AcquireInstanceGuard(const AnsiString& name) override;
+  std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                             std::string_view type) override;
   TPoint CursorPos() override;
   TSize ScreenSize() override;
   void MessageBeep(std::uint32_t type) override;
   bool AltDown() override;
   AnsiString ModuleFileName() override;
-  std::uint32_t WindowsDirectory(char* buffer, std::uint32_t size) override;
-  void ShellExecute(WindowHandle owner, const char* operation, const AnsiString& file,
-                    const AnsiString& parameters, const AnsiString& directory,
-                    int showCmd) override;
+  bool OpenDocument(const AnsiString& target) override;
   std::uint64_t ClockSeed() override;
 
-  std::int32_t RegOpenKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
-  std::int32_t RegCreateKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
-  std::int32_t RegQueryValue(RegKey key, const AnsiString& name, RegValue& value) override;
-  std::int32_t RegSetValue(RegKey key, const AnsiString& name, const RegValue& value) override;
-  std::int32_t RegDeleteValue(RegKey key, const AnsiString& name) override;
-  void RegCloseKey(RegKey key) override;
+  std::int32_t OpenRegistryKey(std::uintptr_t root, const AnsiString& subKey, RegKey& key) override;
+  std::int32_t CreateRegistryKey(std::uintptr_t root, const AnsiString& subKey,
+                                 RegKey& key) override;
+  std::int32_t QueryRegistryValue(RegKey key, const AnsiString& name, RegValue& value) override;
+  std::int32_t SetRegistryValue(RegKey key, const AnsiString& name, const RegValue& value) override;
+  std::int32_t DeleteRegistryValue(RegKey key, const AnsiString& name) override;
+  void CloseRegistryKey(RegKey key) override;
 
   // For the form windows and the session client.
   // The X window that leads the program's windows: the application window, made

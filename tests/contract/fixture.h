@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -57,7 +58,12 @@ class ContractWindows : public ::testing::Test {
     return windows_.back();
   }
 
+  // Events for one more window, kept until the fixture ends: a window hears of what is
+  // done to the others, and of its own end in TearDown.
+  RecordingEvents& Heard() { return heard_.emplace_back(); }
+
   RecordingEvents events_;
+  std::list<RecordingEvents> heard_;
   WindowHandle app_ = 0;
   std::vector<probe::Seen> windows_;
 };

@@ -2,7 +2,8 @@
 #include "platform/headless/headless.h"
 #include "tests/contract/probe.h"
 
-const BackendTraits kBackend{"headless", true, false, true};
+const BackendTraits kBackend{"headless", true, false, true, true};
+[[maybe_unused]] const bool kHandedIn = (UseWidgetset(Headless()), true);
 
 namespace probe {
 

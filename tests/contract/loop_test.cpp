@@ -56,7 +56,7 @@ class ContractModal : public ContractWindows {
   void SetUp() override {
     ContractWindows::SetUp();
     owner_ = Form({250, 250, 350, 350});
-    WS().ShowWindow(owner_.Handle, sw::Show);
+    WS().ShowWindow(owner_.Handle, ShowCommand::Show);
     ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(owner_); }));
   }
   probe::Seen owner_;
@@ -83,10 +83,10 @@ TEST_F(ContractModal, PopupMenuReturnsTheChosenIndexOrNone) {
 }
 
 TEST_F(ContractModal, MessageBoxReturnsOnceTheUserClosesIt) {
-  for (const MessageIcon icon : {MessageIcon::Error, MessageIcon::None}) {
+  for (const MessageIcon icon : {MessageIcon::Error, MessageIcon::Plain}) {
     SCOPED_TRACE(static_cast<int>(icon));
     const auto user = probe::ClosesNextBox("Contract box");
-    WS().MessageBox(owner_.Handle, "Something to say", "Contract box", icon);
+    WS().ShowMessageBox(owner_.Handle, "Something to say", "Contract box", icon);
     if (kBackend.BoxTextVisible) {
       EXPECT_TRUE(user->SawBox("Contract box", "Something to say"));
     } else {

@@ -18,6 +18,8 @@ struct BackendTraits {
   bool RunValueOnly;
   // A message box's text can be read back from the screen, not only its caption.
   bool BoxTextVisible;
+  // The system has a Windows directory.
+  bool HasWindowsDirectory;
 };
 extern const BackendTraits kBackend;
 

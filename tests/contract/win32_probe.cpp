@@ -4,12 +4,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/win32/win32.h"
+#include "platform/win32/win32_widgetset.h"
 #include "tests/contract/access_key.h"
 #include "tests/contract/probe.h"
 #include "tests/win32/pointer_probe.h"
 
-const BackendTraits kBackend{"win32", false, false, true};
+const BackendTraits kBackend{"win32", false, false, true, true};
+// Never destroyed, as in the program: windows may outlive the suite's last test.
+[[maybe_unused]] const bool kHandedIn = (UseWidgetset(*new Win32Widgetset), true);
 
 namespace probe {
 namespace {

@@ -2,13 +2,16 @@
 // activation, outlines, the pointer's shape and text measuring.
 #include <climits>
 
+#include "platform/winapi.h"
 #include "tests/contract/fixture.h"
 
 namespace {
 
+// Through the facade: its flags decoded into a placement, which each backend applies.
 TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
+  using namespace Windows;
   const TRect start{100, 80, 300, 200};
-  constexpr std::uint32_t kQuiet = swp::NoZOrder | swp::NoActivate;
+  constexpr DWORD kQuiet = SWP_NOZORDER | SWP_NOACTIVATE;
   const struct {
     const char* what;
     bool shownBefore;
@@ -24,7 +27,7 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
        5,
        120,
        60,
-       kQuiet | swp::NoMove,
+       kQuiet | SWP_NOMOVE,
        {100, 80, 220, 140},
        true,
        false},
@@ -34,11 +37,11 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
        30,
        1,
        1,
-       kQuiet | swp::NoSize,
+       kQuiet | SWP_NOSIZE,
        {20, 30, 220, 150},
        true,
        false},
-      {"NoMove and NoSize change neither", true, 1, 2, 3, 4, kQuiet | swp::NoMove | swp::NoSize,
+      {"NoMove and NoSize change neither", true, 1, 2, 3, 4, kQuiet | SWP_NOMOVE | SWP_NOSIZE,
        start, true, false},
       {"off the screen's left and top",
        true,
@@ -50,7 +53,7 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
        {-50, -40, 150, 80},
        true,
        false},
-      {"HideWindow hides", true, 0, 0, 0, 0, kQuiet | swp::NoMove | swp::NoSize | swp::HideWindow,
+      {"HideWindow hides", true, 0, 0, 0, 0, kQuiet | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW,
        start, false, false},
       {"ShowWindow shows at the new place",
        false,
@@ -58,23 +61,27 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
        50,
        90,
        70,
-       swp::ShowWindow | kQuiet,
+       SWP_SHOWWINDOW | kQuiet,
        {40, 50, 130, 120},
        true,
        false},
-      {"without NoActivate it activates", true, 0, 0, 0, 0, swp::NoMove | swp::NoSize, start, true,
+      {"both show and hide: a shown window hides", true, 0, 0, 0, 0,
+       kQuiet | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_HIDEWINDOW, start, false, false},
+      {"both show and hide: a hidden window shows", false, 0, 0, 0, 0,
+       kQuiet | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_HIDEWINDOW, start, true, false},
+      {"without NoActivate it activates", true, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE, start, true,
        true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordingEvents events;
+    RecordingEvents& events = Heard();
     const probe::Seen w = Form(start, &events);
     if (c.shownBefore) {
-      WS().ShowWindow(w.Handle, sw::ShowNoActivate);
+      WS().ShowWindow(w.Handle, ShowCommand::ShowNoActivate);
       ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(w); }));
     }
     events.Moves.clear();
-    WS().SetWindowPos(w.Handle, 0, c.x, c.y, c.cx, c.cy, c.flags);
+    ASSERT_TRUE(SetWindowPos(w.Handle, HWND_TOP, c.x, c.y, c.cx, c.cy, c.flags));
     // Reported at once when the bounds change; Win32 stays quiet when they do not.
     if (c.bounds != start) {
       ASSERT_FALSE(events.Moves.empty()) << "reported at once";
@@ -92,24 +99,24 @@ TEST_F(ContractWindows, SetWindowPosHonoursItsFlags) {
 }
 
 TEST_F(ContractWindows, ShowHideAndActivate) {
-  RecordingEvents second;
+  RecordingEvents& second = Heard();
   const probe::Seen a = Form({100, 80, 200, 180});
   const probe::Seen b = Form({300, 80, 400, 180}, &second);
   EXPECT_FALSE(probe::Shown(a)) << "hidden until shown";
 
-  WS().ShowWindow(a.Handle, sw::ShowNoActivate);
+  WS().ShowWindow(a.Handle, ShowCommand::ShowNoActivate);
   EXPECT_TRUE(probe::PumpUntil([&] { return probe::Shown(a); }));
   EXPECT_EQ(events_.Activations, 0);
   EXPECT_NE(WS().ActiveWindow(), a.Handle);
 
-  WS().ShowWindow(a.Handle, sw::Hide);
+  WS().ShowWindow(a.Handle, ShowCommand::Hide);
   EXPECT_TRUE(probe::PumpUntil([&] { return !probe::Shown(a); }));
-  WS().ShowWindow(a.Handle, sw::Show);
+  WS().ShowWindow(a.Handle, ShowCommand::Show);
   EXPECT_TRUE(probe::PumpUntil([&] { return probe::Shown(a); }));
   EXPECT_GE(events_.Activations, 1);
   EXPECT_EQ(WS().ActiveWindow(), a.Handle);
 
-  WS().ShowWindow(b.Handle, sw::ShowNormal);
+  WS().ShowWindow(b.Handle, ShowCommand::ShowNormal);
   EXPECT_TRUE(probe::PumpUntil([&] { return probe::Shown(b); }));
   EXPECT_GE(second.Activations, 1);
   EXPECT_EQ(WS().ActiveWindow(), b.Handle);
@@ -119,7 +126,7 @@ TEST_F(ContractWindows, ShowHideAndActivate) {
   EXPECT_GT(events_.Activations, before);
   EXPECT_EQ(WS().ActiveWindow(), a.Handle);
 
-  WS().ShowWindow(a.Handle, sw::Hide);
+  WS().ShowWindow(a.Handle, ShowCommand::Hide);
   EXPECT_TRUE(probe::PumpUntil([&] { return !probe::Shown(a); }));
   EXPECT_NE(WS().ActiveWindow(), a.Handle) << "a hidden window is not the active one";
   EXPECT_TRUE(probe::Shown(b));
@@ -151,7 +158,7 @@ TEST_F(ContractWindows, OutlinesCutTheWindow) {
     const RegionHandle rgn = WS().ExtCreateRegion(RgnBlock(c.rects, c.bound));
     ASSERT_NE(rgn, 0u);
     WS().SetWindowRgn(w.Handle, rgn, true);
-    WS().ShowWindow(w.Handle, sw::ShowNoActivate);
+    WS().ShowWindow(w.Handle, ShowCommand::ShowNoActivate);
     ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(w); }));
     const std::optional<std::vector<TRect>> outline = probe::Outline(w);
     ASSERT_TRUE(outline.has_value()) << "no outline at all";
@@ -188,7 +195,7 @@ TEST_F(ContractWindows, MalformedRegionDataMakesNoRegion) {
 
 TEST_F(ContractWindows, PointerShapeShowsOverTheWindow) {
   const probe::Seen w = Form({200, 200, 400, 300});
-  WS().ShowWindow(w.Handle, sw::ShowNoActivate);
+  WS().ShowWindow(w.Handle, ShowCommand::ShowNoActivate);
   ASSERT_TRUE(probe::PumpUntil([&] { return probe::Shown(w); }));
   using P = PointerShape;
   for (const P shape : {P::Hand, P::IBeam, P::Cross, P::SizeAll, P::Arrow, P::Hidden, P::Default}) {

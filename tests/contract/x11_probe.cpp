@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/x11/x11_widgetset.h"
 #include "tests/contract/access_key.h"
 #include "tests/contract/probe.h"
 #include "tests/x11/observer.h"
@@ -16,7 +17,8 @@
 // After the test headers: Xlib's macros would rename their names.
 #include <X11/cursorfont.h>
 
-const BackendTraits kBackend{"x11", false, true, false};
+const BackendTraits kBackend{"x11", false, true, false, false};
+[[maybe_unused]] const bool kHandedIn = (UseWidgetset(X11()), true);
 
 namespace {
 

@@ -100,17 +100,11 @@ TEST_F(ActiveLabel, NewColourShowsAtTheNextTick) {
 
 TEST_F(ActiveLabel, ClickHandsTheCommandToTheShellExactly) {
   label->Click();
-  EXPECT_TRUE(h.ShellCalls.empty()) << "no command, no call";
+  EXPECT_TRUE(h.Opened.empty()) << "no command, no call";
   label->SetCmdExec("https://example.org/x");
   label->Click();
-  ASSERT_EQ(h.ShellCalls.size(), 1u);
-  const auto& c = h.ShellCalls[0];
-  EXPECT_EQ(c.Owner, 0u);
-  EXPECT_TRUE(c.NullOperation);
-  EXPECT_EQ(c.File, "https://example.org/x");
-  EXPECT_EQ(c.Parameters, "");
-  EXPECT_EQ(c.Directory, "");
-  EXPECT_EQ(c.Show, 1);
+  // Through the shell's default open, which refuses any other arguments.
+  EXPECT_EQ(h.Opened, std::vector<AnsiString>{"https://example.org/x"});
 }
 
 TEST_F(ActiveLabel, AssignedOnClickReplacesTheLink) {
@@ -119,7 +113,7 @@ TEST_F(ActiveLabel, AssignedOnClickReplacesTheLink) {
   label->OnClick = {[&](TObject*) { ++clicks; }, "Mine"};
   label->Click();
   EXPECT_EQ(clicks, 1);
-  EXPECT_TRUE(h.ShellCalls.empty());
+  EXPECT_TRUE(h.Opened.empty());
 }
 
 TEST(ActiveLabelDefaults, CodeBuiltLabelKeepsItsFontColourAndBlackBackgrounds) {

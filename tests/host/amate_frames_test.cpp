@@ -80,19 +80,18 @@ class Frames : public ::testing::Test {
       const std::size_t space = l.find(' ');
       const std::string call = l.substr(0, space);
       const std::string first = l.substr(space + 1, l.find(' ', space + 1) - space - 1);
-      const bool kept = call == "SetWindowPos" || call == "ExtCreateRegion" ||
+      const bool kept = call == "PlaceWindow" || call == "ExtCreateRegion" ||
                         call == "SetWindowRgn" || call == "ShowWindow" || call == "MessageBox";
       if (kept && first != app) out.push_back(l);
     }
     return out;
   }
   static std::string Pos(const TForm* f, TRect r) {
-    return "SetWindowPos " + std::to_string(const_cast<TForm*>(f)->Handle()) + " 0 " +
-           std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
-           " " + std::to_string(r.Height()) + " 20";
+    return "PlaceWindow " + std::to_string(const_cast<TForm*>(f)->Handle()) + " " +
+           Describe(Placement{TPoint{r.Left, r.Top}, TSize{r.Width(), r.Height()}});
   }
-  static std::string Show(TForm* f, int cmd) {
-    return "ShowWindow " + std::to_string(f->Handle()) + " " + std::to_string(cmd);
+  static std::string Show(TForm* f, ShowCommand cmd) {
+    return "ShowWindow " + std::to_string(f->Handle()) + " " + Describe(cmd);
   }
   std::string Rgn(TForm* f) const {
     // A region handed to the form's window; the region's handle follows.
@@ -142,7 +141,7 @@ TEST_F(FormMode, SizesMovesOutlinesDrawsAndShowsTheForm) {
   EXPECT_EQ(calls[4], "ExtCreateRegion " + std::to_string(32 + 16 * kOutlineA.size()));
   EXPECT_EQ(calls[5].rfind(Rgn(form), 0), 0u) << calls[5];
   EXPECT_EQ(calls[5].back(), '1') << "redrawn";
-  EXPECT_EQ(calls[6], Show(form, sw::Show));
+  EXPECT_EQ(calls[6], Show(form, ShowCommand::Show));
   EXPECT_EQ(Outline(form), kOutlineA) << "the outline of entry 4, the control's, not entry 1's";
   EXPECT_TRUE(Same(form->Canvas()->Picture(), pictureSeven));
   EXPECT_TRUE(form->Visible());
@@ -173,7 +172,7 @@ TEST_F(FormMode, FormWithoutAWindowGetsOneForItsOutline) {
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].rfind("ExtCreateRegion", 0), 0u);
   EXPECT_EQ(calls[1].rfind(Rgn(fresh), 0), 0u);
-  EXPECT_EQ(calls[2], Show(fresh, sw::Show));
+  EXPECT_EQ(calls[2], Show(fresh, ShowCommand::Show));
   EXPECT_EQ(Outline(fresh), kOutlineA);
 }
 
@@ -187,7 +186,7 @@ TEST_F(FormMode, FirstFrameZeroLoadsItsOutlineThoughItIsAlreadyCurrent) {
   EXPECT_EQ(calls[1], Pos(form, {0, 0, 20, 20}));
   EXPECT_EQ(calls[2], "ExtCreateRegion " + std::to_string(32 + 16 * kOutlineB.size()));
   EXPECT_EQ(calls[3].rfind(Rgn(form), 0), 0u);
-  EXPECT_EQ(calls[4], Show(form, sw::Show));
+  EXPECT_EQ(calls[4], Show(form, ShowCommand::Show));
   EXPECT_EQ(Outline(form), kOutlineB) << "entry 1's: frame 0 shows control 1";
   EXPECT_TRUE(Same(form->Canvas()->Picture(), pictureOne));
 }
@@ -201,10 +200,10 @@ TEST_F(FormMode, SameFrameAgainKeepsTheOutlineAndLoadsNothing) {
   h.Log.clear();
 
   mate->ShowFrame(300, 200, 1);
-  EXPECT_EQ(Calls(),
-            (std::vector<std::string>{Pos(form, {100, 50, 170, 90}), Pos(form, {100, 50, 170, 95}),
-                                      Pos(form, {300, 50, 370, 95}),
-                                      Pos(form, {300, 200, 370, 245}), Show(form, sw::Show)}))
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         Pos(form, {100, 50, 170, 90}), Pos(form, {100, 50, 170, 95}),
+                         Pos(form, {300, 50, 370, 95}), Pos(form, {300, 200, 370, 245}),
+                         Show(form, ShowCommand::Show)}))
       << "resized, moved and shown; no region loaded or set";
   EXPECT_EQ(Outline(form), kOutlineA);
   EXPECT_TRUE(Same(form->Canvas()->Picture(), other));
@@ -381,12 +380,12 @@ TEST_F(ControlModes, FormPerFrameShowsTheNewAndHidesTheOld) {
   h.Log.clear();
   mate->ShowFrame(100, 50, 0);
   EXPECT_EQ(Calls(), (std::vector<std::string>{Pos(forms[2], {100, 50, 130, 70}),
-                                               Show(forms[2], sw::Show)}));
+                                               Show(forms[2], ShowCommand::Show)}));
   h.Log.clear();
   mate->ShowFrame(7, 8, 1);
-  EXPECT_EQ(Calls(),
-            (std::vector<std::string>{Pos(forms[3], {7, 8, 37, 28}), Show(forms[3], sw::Show),
-                                      Show(forms[2], sw::Hide)}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{Pos(forms[3], {7, 8, 37, 28}),
+                                               Show(forms[3], ShowCommand::Show),
+                                               Show(forms[2], ShowCommand::Hide)}));
   EXPECT_EQ(forms[2]->BoundsRect(), (TRect{100, 50, 130, 70})) << "hidden, not moved";
   h.Log.clear();
   mate->ShowFrame(9, 9, 2);

@@ -58,7 +58,7 @@ class Drag : public ::testing::Test {
   const std::vector<PosCall>& Moves() const { return h.PosCalls; }
   // A drag step: position and size together, shown, raised and activated.
   PosCall Pos(int x, int y, int w = 217, int hgt = 214) const {
-    return {wnd, 0, x, y, w, hgt, swp::ShowWindow};
+    return {wnd, {TPoint{x, y}, TSize{w, hgt}, ZOrder::Top, 0, Visibility::Show, true}};
   }
 
   TForm* form = nullptr;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uintptr_t HKCU = 0x80000001;
+constexpr std::uintptr_t HKCU = kCurrentUserKey;
 const AnsiString kKey = "\\Software\\Test\\Run";
 const AnsiString kPath = "HKCU\\SOFTWARE\\TEST\\RUN";
 
@@ -104,7 +104,7 @@ TEST_F(Registry, EveryHelperClosesWhatItOpened) {
   DeleteRegValue(HKCU, kKey, "V");
   // A handle left open would still answer; a fresh accessor must be needed for each act.
   RegValue v;
-  for (RegKey k = 1; k < 64; ++k) EXPECT_NE(h.RegQueryValue(k, "V", v), 0);
+  for (RegKey k = 1; k < 64; ++k) EXPECT_NE(h.QueryRegistryValue(k, "V", v), 0);
 }
 
 TEST(Text, RepeatChar) {

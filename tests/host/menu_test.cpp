@@ -52,8 +52,8 @@ TEST_F(Menu, ExitStopsHidesShowsAboutAndEndsWithOneOnlyWhenItCloses) {
     return std::find(before.begin(), before.end(), l) - before.begin();
   };
   const std::size_t stop = at("StopTimer");
-  const std::size_t hide = at("ShowWindow " + std::to_string(mascot) + " 0");
-  const std::size_t show = at("ShowWindow " + std::to_string(about) + " 5");
+  const std::size_t hide = at("ShowWindow " + std::to_string(mascot) + " hide");
+  const std::size_t show = at("ShowWindow " + std::to_string(about) + " show");
   EXPECT_LT(stop, hide);
   EXPECT_LT(hide, show);
   EXPECT_LT(show, before.size());
@@ -114,14 +114,7 @@ TEST_F(Menu, WebPageItemOpensTheUrlAndTheDriftGoesOn) {
     Choose(1);
     timers = h.RunningTimers();
   }});
-  ASSERT_EQ(h.ShellCalls.size(), 1u);
-  const auto& call = h.ShellCalls[0];
-  EXPECT_EQ(call.Owner, 0u);
-  EXPECT_TRUE(call.NullOperation);
-  EXPECT_EQ(call.File, FLONKIE_PROGRAM_URL);
-  EXPECT_EQ(call.Parameters, "");
-  EXPECT_EQ(call.Directory, "");
-  EXPECT_EQ(call.Show, 1);
+  EXPECT_EQ(h.Opened, std::vector<AnsiString>{FLONKIE_PROGRAM_URL});
   EXPECT_EQ(timers, 2u) << "drift and hover poll";
 }
 
@@ -196,8 +189,7 @@ TEST_F(Menu, AboutBoxBackgroundClickOpensThePageAndClosesIt) {
        },
        [&] { closedAfter = !h.Window(About()).Visible; }});
   EXPECT_TRUE(closedAfter);
-  ASSERT_EQ(h.ShellCalls.size(), 1u);
-  EXPECT_EQ(h.ShellCalls[0].File, FLONKIE_PROGRAM_URL);
+  EXPECT_EQ(h.Opened, std::vector<AnsiString>{FLONKIE_PROGRAM_URL});
 }
 
 TEST_F(Menu, UrlLabelClickOpensThePageAndTheBoxStaysOpen) {
@@ -212,7 +204,7 @@ TEST_F(Menu, UrlLabelClickOpensThePageAndTheBoxStaysOpen) {
          Events(About()).WsCloseRequest();
        }});
   EXPECT_TRUE(open);
-  EXPECT_EQ(h.ShellCalls.size(), 1u);
+  EXPECT_EQ(h.Opened.size(), 1u);
 }
 
 TEST_F(Menu, QuitMessageDuringTheBoxEndsWithOne) {
@@ -228,7 +220,7 @@ TEST_F(Menu, ChoiceOutsideTheItemsDoesNothing) {
     checked = F_Flonkie->m_lww->Checked();
   }});
   EXPECT_EQ(h.Menus.size(), 4u);
-  EXPECT_TRUE(h.ShellCalls.empty());
+  EXPECT_TRUE(h.Opened.empty());
   EXPECT_TRUE(h.Boxes.empty());
   EXPECT_EQ(timers, 2u) << "no About box, no Exit sequence";
   EXPECT_FALSE(checked);
@@ -250,7 +242,7 @@ TEST_F(Menu, AboutBoxBackgroundReleasedOutsideTheBoxIsNoClick) {
          Events(About()).WsCloseRequest();
        }});
   for (const auto& [at, open] : seen) EXPECT_TRUE(open) << "released at " << at.X << "," << at.Y;
-  EXPECT_TRUE(h.ShellCalls.empty());
+  EXPECT_TRUE(h.Opened.empty());
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(Outside, TheMascotDestroyedEndsTheProgramWithOneAndNoAboutBox) {
   const int code = Run({[&] { Events(Mascot()).WsDestroyed(); }, [&] { stillRunning = true; }});
   EXPECT_EQ(code, 1);
   EXPECT_FALSE(stillRunning) << "the loop ended at once";
-  EXPECT_EQ(CountLog("ShowWindow " + std::to_string(About()) + " 5"), 0u);
+  EXPECT_EQ(CountLog("ShowWindow " + std::to_string(About()) + " show"), 0u);
 }
 
 }  // namespace

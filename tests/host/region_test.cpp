@@ -48,7 +48,7 @@ class Region : public ::testing::Test {
 };
 
 TEST_F(Region, ShippedBlockParsesToItsRectanglesWithExactBounds) {
-  const auto bytes = h.FindResource("FLONKREGION", "RGN");
+  const auto bytes = h.ResourceData("FLONKREGION", "RGN");
   ASSERT_TRUE(bytes);
   const std::int32_t n = ReadInt32(*bytes, 0);
   ASSERT_EQ(static_cast<std::size_t>(n) + 4, bytes->size());

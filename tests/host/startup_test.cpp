@@ -98,11 +98,12 @@ TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
     EXPECT_EQ(positions[i].Left - positions[i - 1].Left, Speed);
     EXPECT_EQ(positions[i].Top - positions[i - 1].Top, -Speed);
   }
-  EXPECT_EQ(logAfter - logBefore, 1u) << "a tick is one SetWindowPos";
+  EXPECT_EQ(logAfter - logBefore, 1u) << "a tick is one placement";
   ASSERT_FALSE(h.PosCalls.empty());
   const PosCall& last = h.PosCalls.back();
-  EXPECT_EQ(last, (PosCall{mascot, 0, positions.back().Left + Speed, positions.back().Top - Speed,
-                           217, 214, swp::NoZOrder | swp::NoActivate}));
+  EXPECT_EQ(last, (PosCall{mascot,
+                           {TPoint{positions.back().Left + Speed, positions.back().Top - Speed},
+                            TSize{217, 214}}}));
 }
 
 TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {
@@ -119,7 +120,7 @@ TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {
 TEST_F(Startup, MascotWindowShowsExactlyThePictureFromItsCorner) {
   HeadlessPicture shown;
   Run({[&] { shown = h.Render(Mascot()); }});
-  const auto bytes = h.FindResource("FLONKIE", "BMP");
+  const auto bytes = h.ResourceData("FLONKIE", "BMP");
   ASSERT_TRUE(bytes);
   const std::optional<DibImage> picture = DecodeBmp(*bytes);
   ASSERT_TRUE(picture);

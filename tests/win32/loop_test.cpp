@@ -152,7 +152,7 @@ class ModalTest : public ::testing::Test {
     p.Topmost = true;
     p.Owner = app_;
     form_ = ws_.CreateFormWindow(p, &events_);
-    ws_.ShowWindow(form_, sw::ShowNormal);
+    ws_.ShowWindow(form_, ShowCommand::ShowNormal);
   }
   void TearDown() override {
     ws_.DestroyWindow(form_);
@@ -226,7 +226,7 @@ TEST_F(ModalTest, MessageBoxShowsTextCaptionAndIconOverItsOwner) {
     MessageIcon Icon;
     LPCSTR SystemIcon;  // nullptr: none
   };
-  const Case cases[] = {{MessageIcon::Error, IDI_ERROR}, {MessageIcon::None, nullptr}};
+  const Case cases[] = {{MessageIcon::Error, IDI_ERROR}, {MessageIcon::Plain, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Icon));
     HWND owner = nullptr;
@@ -247,7 +247,7 @@ TEST_F(ModalTest, MessageBoxShowsTextCaptionAndIconOverItsOwner) {
       }
       PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
-    ws_.MessageBox(form_, "Something to say", "Flonkie test", c.Icon);
+    ws_.ShowMessageBox(form_, "Something to say", "Flonkie test", c.Icon);
     user.join();
     EXPECT_EQ(owner, reinterpret_cast<HWND>(form_));
     EXPECT_EQ(caption, "Flonkie test");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "about/AboutBox.h"
+#include "platform/win32/win32_widgetset.h"
 #include "tests/win32/pointer_probe.h"
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 class AboutPointer : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Never destroyed, as in the program.
+    static Win32Widgetset* backend = new Win32Widgetset;
+    UseWidgetset(*backend);
     Application = new TApplication(nullptr);
     Application->CreateForm(F_About);
     F_About->Show();

@@ -22,17 +22,17 @@ TEST(GuardTest, ReportsWhetherTheNameWasFree) {
   struct Case {
     const char* Name;
     std::string Object;
-    std::uint32_t Expected;
+    InstanceGuard Expected;
   };
   const Case cases[] = {
-      {"first", name, ERROR_SUCCESS},
-      {"second", name, ERROR_ALREADY_EXISTS},
-      {"third", name, ERROR_ALREADY_EXISTS},
-      {"name of an event", taken, ERROR_INVALID_HANDLE},
+      {"first", name, InstanceGuard::Created},
+      {"second", name, InstanceGuard::AlreadyExists},
+      {"third", name, InstanceGuard::AlreadyExists},
+      {"name of an event", taken, InstanceGuard::Failed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(ws.CreateFileMappingGuard(c.Object, PAGE_READWRITE, 0, 32), c.Expected);
+    EXPECT_EQ(ws.AcquireInstanceGuard(c.Object), c.Expected);
   }
   CloseHandle(other);
 }
@@ -51,7 +51,7 @@ TEST(ResourceTest, FindsResourcesWhateverTheLetterCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + " " + c.Type);
-    const auto bytes = ws.FindResource(c.Name, c.Type);
+    const auto bytes = ws.ResourceData(c.Name, c.Type);
     ASSERT_EQ(bytes.has_value(), c.Found);
     if (c.Found) {
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected);
@@ -62,18 +62,17 @@ TEST(ResourceTest, FindsResourcesWhateverTheLetterCase) {
 TEST(ResourceTest, NameNeedNotEndWhereTheViewEnds) {
   Win32Widgetset ws;
   const std::string_view padded = "TESTBLOCKxx";
-  EXPECT_TRUE(ws.FindResource(padded.substr(0, 9), std::string_view("RGNyy").substr(0, 3)));
+  EXPECT_TRUE(ws.ResourceData(padded.substr(0, 9), std::string_view("RGNyy").substr(0, 3)));
 }
 
 class RegistryTest : public ::testing::Test {
  protected:
-  static constexpr std::uintptr_t kCurrentUser = 0x80000001;
   void SetUp() override {
     subKey_ = "Software\\FlonkieBackendTest" + std::to_string(GetCurrentProcessId());
-    ASSERT_EQ(ws_.RegCreateKey(kCurrentUser, subKey_, key_), ERROR_SUCCESS);
+    ASSERT_EQ(ws_.CreateRegistryKey(kCurrentUserKey, subKey_, key_), ERROR_SUCCESS);
   }
   void TearDown() override {
-    ws_.RegCloseKey(key_);
+    ws_.CloseRegistryKey(key_);
     RegDeleteTreeA(HKEY_CURRENT_USER, subKey_.c_str());
   }
 
@@ -97,32 +96,32 @@ TEST_F(RegistryTest, ValuesReadBackExactlyAsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    ASSERT_EQ(ws_.RegSetValue(key_, c.Name, c.Value), ERROR_SUCCESS);
+    ASSERT_EQ(ws_.SetRegistryValue(key_, c.Name, c.Value), ERROR_SUCCESS);
     RegValue read;
-    ASSERT_EQ(ws_.RegQueryValue(key_, c.Name, read), ERROR_SUCCESS);
+    ASSERT_EQ(ws_.QueryRegistryValue(key_, c.Name, read), ERROR_SUCCESS);
     EXPECT_EQ(read.Type, c.Value.Type);
     EXPECT_EQ(read.Data, c.Value.Data);
   }
 }
 
 TEST_F(RegistryTest, ReopenedKeySeesTheValueUntilItIsDeleted) {
-  ASSERT_EQ(ws_.RegSetValue(key_, "Kept", {kRegSz, Bytes(std::string_view("yes\0", 4))}),
+  ASSERT_EQ(ws_.SetRegistryValue(key_, "Kept", {kRegSz, Bytes(std::string_view("yes\0", 4))}),
             ERROR_SUCCESS);
   RegKey again = 0;
-  ASSERT_EQ(ws_.RegOpenKey(kCurrentUser, subKey_, again), ERROR_SUCCESS);
+  ASSERT_EQ(ws_.OpenRegistryKey(kCurrentUserKey, subKey_, again), ERROR_SUCCESS);
   RegValue read;
-  EXPECT_EQ(ws_.RegQueryValue(again, "Kept", read), ERROR_SUCCESS);
+  EXPECT_EQ(ws_.QueryRegistryValue(again, "Kept", read), ERROR_SUCCESS);
   EXPECT_EQ(read.Data, Bytes(std::string_view("yes\0", 4)));
 
-  EXPECT_EQ(ws_.RegDeleteValue(again, "Kept"), ERROR_SUCCESS);
-  EXPECT_EQ(ws_.RegQueryValue(key_, "Kept", read), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(ws_.RegDeleteValue(key_, "Kept"), ERROR_FILE_NOT_FOUND);
-  ws_.RegCloseKey(again);
+  EXPECT_EQ(ws_.DeleteRegistryValue(again, "Kept"), ERROR_SUCCESS);
+  EXPECT_EQ(ws_.QueryRegistryValue(key_, "Kept", read), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ws_.DeleteRegistryValue(key_, "Kept"), ERROR_FILE_NOT_FOUND);
+  ws_.CloseRegistryKey(again);
 }
 
 TEST_F(RegistryTest, MissingKeyIsNotOpened) {
   RegKey key = 0;
-  EXPECT_EQ(ws_.RegOpenKey(kCurrentUser, subKey_ + "\\Missing", key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ws_.OpenRegistryKey(kCurrentUserKey, subKey_ + "\\Missing", key), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(key, 0u);
 }
 
@@ -141,43 +140,51 @@ TEST(PathTest, ModuleFileNameIsThisExecutable) {
   EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(PathTest, WindowsDirectoryReportsTheLengthOrTheSizeNeeded) {
+TEST(PathTest, WindowsDirectoryIsTheSystemsWholePath) {
   Win32Widgetset ws;
+  const std::optional<AnsiString> dir = ws.WindowsDirectory();
+  ASSERT_TRUE(dir.has_value());
   char buffer[MAX_PATH] = {};
-  const std::uint32_t length = ws.WindowsDirectory(buffer, sizeof(buffer));
-  ASSERT_GT(length, 0u);
-  EXPECT_EQ(length, std::string(buffer).size());
-  EXPECT_NE(GetFileAttributesA(buffer) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-  char tiny[2] = {};
-  EXPECT_EQ(ws.WindowsDirectory(tiny, sizeof(tiny)), length + 1);
+  ASSERT_EQ(GetWindowsDirectoryA(buffer, sizeof(buffer)), dir->size());
+  EXPECT_EQ(*dir, buffer);
+  EXPECT_NE(GetFileAttributesA(dir->c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-TEST(ShellTest, ShellExecuteRunsTheFileWithItsParametersInTheDirectory) {
+// A file's default verb: a command script runs, and writes its answer beside itself.
+TEST(ShellTest, OpenDocumentStartsTheFileByItsDefaultVerb) {
   Win32Widgetset ws;
   char temp[MAX_PATH] = {};
   GetTempPathA(sizeof(temp), temp);
-  for (const char* operation : {static_cast<const char*>(nullptr), "open"}) {
-    SCOPED_TRACE(operation ? operation : "default operation");
-    const std::string dir = std::string(temp) + Unique("FlonkieShell") + (operation ? "o" : "d");
-    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
-    const std::string out = dir + "\\cwd.txt";
-    ws.ShellExecute(0, operation, "cmd.exe", "/c cd > cwd.txt", dir, SW_HIDE);
-    // The command runs in a process of its own; wait until it has written its answer.
-    std::string written;
-    for (int i = 0; i < 400 && written.empty(); ++i) {
-      Sleep(25);
-      HANDLE f = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (f == INVALID_HANDLE_VALUE) continue;
-      char buffer[MAX_PATH] = {};
-      DWORD got = 0;
-      ReadFile(f, buffer, sizeof(buffer) - 1, &got, nullptr);
-      CloseHandle(f);
-      written.assign(buffer, got);
-    }
-    EXPECT_EQ(Lower(written.substr(0, written.find_first_of("\r\n"))), Lower(dir));
-    DeleteFileA(out.c_str());
-    RemoveDirectoryA(dir.c_str());
+  const std::string dir = std::string(temp) + Unique("FlonkieShell");
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const std::string script = dir + "\\answer.cmd";
+  const std::string out = dir + "\\answer.txt";
+  {
+    HANDLE f = CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    const char body[] = "@echo opened>\"%~dp0answer.txt\"\r\n";
+    DWORD wrote = 0;
+    WriteFile(f, body, sizeof(body) - 1, &wrote, nullptr);
+    CloseHandle(f);
   }
+  EXPECT_TRUE(ws.OpenDocument(script));
+  // The script runs in a process of its own; wait until it has written its answer.
+  std::string written;
+  for (int i = 0; i < 400 && written.empty(); ++i) {
+    Sleep(25);
+    HANDLE f = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) continue;
+    char buffer[64] = {};
+    DWORD got = 0;
+    ReadFile(f, buffer, sizeof(buffer) - 1, &got, nullptr);
+    CloseHandle(f);
+    written.assign(buffer, got);
+  }
+  EXPECT_EQ(written.substr(0, 6), "opened");
+  EXPECT_FALSE(ws.OpenDocument(dir + "\\missing.cmd")) << "nothing there to start";
+  DeleteFileA(out.c_str());
+  DeleteFileA(script.c_str());
+  RemoveDirectoryA(dir.c_str());
 }
 
 TEST(InputTest, CursorPosIsWhereTheCursorWasPut) {

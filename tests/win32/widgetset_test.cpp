@@ -126,12 +126,12 @@ TEST_F(FormTest, FormWindowTakesItsStylesOwnerAndBoundsFromTheParams) {
 TEST_F(FormTest, PlainCallsReachTheWindow) {
   HWND w = Form();
   const WindowHandle h = H(w);
-  ws_.SetWindowText(h, "Renamed");
+  ws_.SetCaption(h, "Renamed");
   char text[32] = {};
   GetWindowTextA(w, text, sizeof(text));
   EXPECT_STREQ(text, "Renamed");
 
-  ws_.ShowWindow(h, sw::ShowNoActivate);
+  ws_.ShowWindow(h, ShowCommand::ShowNoActivate);
   EXPECT_TRUE(IsWindowVisible(w));
   ws_.EnableWindow(h, false);
   EXPECT_FALSE(IsWindowEnabled(w));
@@ -153,32 +153,30 @@ TEST_F(FormTest, PlainCallsReachTheWindow) {
   EXPECT_EQ(GetForegroundWindow(), w);
   EXPECT_GE(events_.Activations, 1);
 
-  ws_.ShowWindow(h, sw::Hide);
+  ws_.ShowWindow(h, ShowCommand::Hide);
   EXPECT_FALSE(IsWindowVisible(w));
   ws_.DestroyWindow(h);
   EXPECT_FALSE(IsWindow(w));
   windows_.clear();
 }
 
-TEST_F(FormTest, SetWindowPosMovesTheWindowAndReportsTheNewBounds) {
+TEST_F(FormTest, PlaceWindowMovesTheWindowAndReportsTheNewBounds) {
   struct Case {
     const char* Name;
-    std::int32_t X, Y, Cx, Cy;
-    std::uint32_t Flags;
+    Placement Place;
     TRect Expected;
   };
-  constexpr std::uint32_t kQuiet = swp::NoZOrder | swp::NoActivate;
   const Case cases[] = {
-      {"move and size", 200, 150, 40, 30, kQuiet, {200, 150, 240, 180}},
-      {"move only", 200, 150, 0, 0, kQuiet | swp::NoSize, {200, 150, 300, 200}},
-      {"size only", 0, 0, 40, 30, kQuiet | swp::NoMove, {10, 10, 50, 40}},
-      {"off the top left", -20, -30, 100, 50, kQuiet, {-20, -30, 80, 20}},
+      {"move and size", {TPoint{200, 150}, TSize{40, 30}}, {200, 150, 240, 180}},
+      {"move only", {TPoint{200, 150}, std::nullopt}, {200, 150, 300, 200}},
+      {"size only", {std::nullopt, TSize{40, 30}}, {10, 10, 50, 40}},
+      {"off the top left", {TPoint{-20, -30}, TSize{100, 50}}, {-20, -30, 80, 20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     HWND w = Form();
     events_.Moves.clear();
-    ws_.SetWindowPos(H(w), 0, c.X, c.Y, c.Cx, c.Cy, c.Flags);
+    ws_.PlaceWindow(H(w), c.Place);
     EXPECT_EQ(ToTRect(WindowRect(w)), c.Expected);
     ASSERT_FALSE(events_.Moves.empty());
     EXPECT_EQ(events_.Moves.back(), c.Expected);
@@ -217,6 +215,40 @@ bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),
                     [](const RECT& x, const RECT& y) { return EqualRect(&x, &y) != FALSE; });
+}
+
+// Whether `lower` is somewhere below `upper` in the z-order.
+bool Below(HWND lower, HWND upper) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == lower) return true;
+  return false;
+}
+
+TEST_F(FormTest, PlacementStacksTheWindow) {
+  HWND a = Form();
+  HWND b = Form();
+  for (HWND w : {a, b}) ws_.ShowWindow(H(w), ShowCommand::ShowNoActivate);
+  const auto place = [&](HWND w, ZOrder z, HWND after = nullptr) {
+    Placement p;
+    p.Stacking = z;
+    p.InsertAfter = H(after);
+    ws_.PlaceWindow(H(w), p);
+  };
+  const auto topmost = [](HWND w) {
+    return (GetWindowLongPtrA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  };
+  place(a, ZOrder::Topmost);
+  EXPECT_TRUE(topmost(a));
+  place(a, ZOrder::NoTopmost);
+  EXPECT_FALSE(topmost(a));
+  place(a, ZOrder::Top);
+  EXPECT_TRUE(Below(b, a));
+  place(a, ZOrder::Bottom);
+  EXPECT_TRUE(Below(a, b));
+  place(b, ZOrder::After, a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b) << "just below the other";
+  place(a, ZOrder::Keep);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b) << "left where it was";
 }
 
 TEST_F(FormTest, RegionFromABlockReadsBackWithTheSameRectangles) {
@@ -378,7 +410,7 @@ TEST_F(FormTest, PaintDrawsThroughTheCanvasOntoTheWindow) {
     canvas.FillRect({30, 0, 70, 10}, kBand);
     canvas.ClipRect({0, 0, 80, 60});
     canvas.FillRect({0, 50, 10, 60}, clSystemColor | COLOR_HIGHLIGHT);
-    canvas.DrawText(20, 20, "Wy", font, clWhite);
+    canvas.DrawString(20, 20, "Wy", font, clWhite);
   };
   WindowParams p;
   p.Bounds = {50, 50, 130, 110};
@@ -413,8 +445,8 @@ TEST_F(FormTest, PointerShapeShowsAtOnceUnderThePointerAndWhenThePointerArrives)
   left.Bounds = {200, 200, 400, 300};
   right.Bounds = {500, 200, 700, 300};
   const WindowHandle a = H(Form(left)), b = H(Form(right));
-  ws_.ShowWindow(a, sw::ShowNoActivate);
-  ws_.ShowWindow(b, sw::ShowNoActivate);
+  ws_.ShowWindow(a, ShowCommand::ShowNoActivate);
+  ws_.ShowWindow(b, ShowCommand::ShowNoActivate);
   PutPointer({300, 250});
   ASSERT_TRUE(PointerBecomes(PointerShape::Default)) << "the class arrow";
 

@@ -145,7 +145,7 @@ class Shown {
     p.ClassName = "TMenuOwner";
     p.Bounds = {250, 250, 350, 350};
     handle_ = WS().CreateFormWindow(p, &events_);
-    WS().ShowWindow(handle_, sw::Show);
+    WS().ShowWindow(handle_, ShowCommand::Show);
     Settle();
   }
   ~Shown() { WS().DestroyWindow(handle_); }
@@ -190,7 +190,7 @@ TEST(MessageBox, WaitsUntilClosedWhileTimersGoOn) {
   Later closing(
       {"xdotool", "search", "--sync", "--name", "^Box title$", "key", "--window", "%1", "Return"});
   const int before = t.Count;
-  WS().MessageBox(0, "Something went wrong", "Box title", MessageIcon::Error);
+  WS().ShowMessageBox(0, "Something went wrong", "Box title", MessageIcon::Error);
   ticksWhileOpen = t.Count - before;
   EXPECT_GT(ticksWhileOpen, 0);
   WS().StopTimer(h);

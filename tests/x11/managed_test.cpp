@@ -77,7 +77,7 @@ class Managed : public ::testing::Test {
 
 TEST_F(Managed, TheInsetsAreTheFrameTheWindowManagerDraws) {
   const TRect insets = WS().FrameInsets(params_);
-  WS().ShowWindow(form_, sw::Show);
+  WS().ShowWindow(form_, ShowCommand::Show);
   const Window x = Framed();
   ASSERT_NE(x, 0u);
   const std::vector<long> e = watch_.Longs(x, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
@@ -88,7 +88,7 @@ TEST_F(Managed, TheInsetsAreTheFrameTheWindowManagerDraws) {
 
 TEST_F(Managed, AMoveByTheWindowManagerIsReportedAsTheNewFrame) {
   const TRect insets = WS().FrameInsets(params_);
-  WS().ShowWindow(form_, sw::Show);
+  WS().ShowWindow(form_, ShowCommand::Show);
   const Window x = Framed();
   ASSERT_NE(x, 0u);
   // What a pager or a keyboard move asks of the window manager.

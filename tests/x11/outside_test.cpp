@@ -37,7 +37,7 @@ class Outside : public ::testing::Test {
     p.Owner = app_;
     const WindowHandle w = WS().CreateFormWindow(p, &events);
     windows_.push_back(w);
-    WS().ShowWindow(w, sw::ShowNoActivate);
+    WS().ShowWindow(w, ShowCommand::ShowNoActivate);
     return w;
   }
   Window Shown(const std::string& role = "TOutsideForm") {
@@ -87,7 +87,7 @@ TEST_F(Outside, AMoveByAnotherClientIsReportedAtTheNextTickAndOwnMovesAreNot) {
   StartTicking();
   // Our own moves, each reported once when made, as on Windows.
   for (int i = 1; i <= 5; ++i)
-    WS().SetWindowPos(w, 0, 100 + 3 * i, 120 - 3 * i, 200, 140, swp::NoZOrder | swp::NoActivate);
+    WS().PlaceWindow(w, Placement{TPoint{100 + 3 * i, 120 - 3 * i}, TSize{200, 140}});
   const std::size_t ownReports = events.Moves.size();
   SomeTicks();
   EXPECT_EQ(events.Moves.size(), ownReports) << "our own moves came back as others'";
@@ -98,7 +98,7 @@ TEST_F(Outside, AMoveByAnotherClientIsReportedAtTheNextTickAndOwnMovesAreNot) {
   })) << events.Moves.back().Left
       << "," << events.Moves.back().Top;
   // The next own move starts from there: it is where the window is now.
-  WS().SetWindowPos(w, 0, 324, 231, 200, 140, swp::NoZOrder | swp::NoActivate);
+  WS().PlaceWindow(w, Placement{TPoint{324, 231}, TSize{200, 140}});
   Settle();
   EXPECT_EQ(watch_.Geometry(x), (TRect{324, 231, 524, 371}));
   const std::size_t reports = events.Moves.size();
@@ -163,7 +163,7 @@ TEST_F(Outside, ADestroyByAnotherClientIsTheWindowClosingAndAShowMakesANewOne) {
     WS().Invalidate(w);
     SomeTicks();
     EXPECT_EQ(events.Destructions, 1);
-    WS().ShowWindow(w, sw::ShowNoActivate);
+    WS().ShowWindow(w, ShowCommand::ShowNoActivate);
     const Window again = Shown(c.role);
     EXPECT_NE(again, 0u);
     EXPECT_NE(again, x);

@@ -78,7 +78,7 @@ TEST_F(PointerTest, EachShapeShowsItsCursorWhileThePointerRestsOverTheWindow) {
   ASSERT_FALSE(plain.SamePicture(pictures[0]));
 
   const WindowHandle form = Form({100, 80, 300, 200});
-  WS().ShowWindow(form, sw::ShowNoActivate);
+  WS().ShowWindow(form, ShowCommand::ShowNoActivate);
   ASSERT_TRUE(Mapped(1));
   PointerTo(200, 140);
   EXPECT_TRUE(Becomes(plain)) << "a new window shows its parent's";
@@ -100,8 +100,8 @@ TEST_F(PointerTest, AShapeGivenBeforeTheWindowShowsIsThereWhenThePointerComes) {
   const WindowHandle b = Form({350, 80, 550, 200});
   WS().SetPointerShape(a, PointerShape::Hand);
   WS().SetPointerShape(b, PointerShape::IBeam);
-  WS().ShowWindow(a, sw::ShowNoActivate);
-  WS().ShowWindow(b, sw::ShowNoActivate);
+  WS().ShowWindow(a, ShowCommand::ShowNoActivate);
+  WS().ShowWindow(b, ShowCommand::ShowNoActivate);
   ASSERT_TRUE(Mapped(2));
   PointerTo(200, 140);
   EXPECT_TRUE(Becomes(hand));
@@ -116,9 +116,9 @@ TEST_F(PointerTest, AShapeGivenBeforeTheWindowShowsIsThereWhenThePointerComes) {
   EXPECT_EQ(Shown().Serial, handCursor);
 
   // Hidden and shown again: the window keeps its shape.
-  WS().ShowWindow(b, sw::Hide);
+  WS().ShowWindow(b, ShowCommand::Hide);
   ASSERT_TRUE(Mapped(1));
-  WS().ShowWindow(b, sw::ShowNoActivate);
+  WS().ShowWindow(b, ShowCommand::ShowNoActivate);
   ASSERT_TRUE(Mapped(2));
   PointerTo(460, 150);
   EXPECT_TRUE(Becomes(hand));

@@ -16,13 +16,13 @@
 #include <string>
 
 #include "platform/widgetset.h"
-#include "platform/x11/autostart.h"
+#include "platform/xdg/autostart.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr std::uintptr_t HKCU = 0x80000001;
+constexpr std::uintptr_t HKCU = kCurrentUserKey;
 // As the class library passes it: without the leading backslash of the program's key.
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -74,10 +74,10 @@ class Autostart : public ::testing::Test {
     ASSERT_NE(mkdtemp(templ), nullptr);
     config_ = templ;
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    ASSERT_EQ(WS().RegCreateKey(HKCU, kRun, key_), 0);
+    ASSERT_EQ(WS().CreateRegistryKey(HKCU, kRun, key_), 0);
   }
   void TearDown() override {
-    WS().RegCloseKey(key_);
+    WS().CloseRegistryKey(key_);
     Spawn({"rm", "-rf", config_});
   }
   std::string Dir() const { return config_ + "/autostart"; }
@@ -86,7 +86,7 @@ class Autostart : public ::testing::Test {
   // The value as the program reads it back: the text before the first NUL.
   std::int32_t Read(std::string& text) {
     RegValue v;
-    const std::int32_t status = WS().RegQueryValue(key_, "Flonkie", v);
+    const std::int32_t status = WS().QueryRegistryValue(key_, "Flonkie", v);
     if (status == 0) {
       EXPECT_EQ(v.Type, kRegSz);
       EXPECT_GE(v.Data.size(), 2u);
@@ -125,7 +125,7 @@ TEST_F(Autostart, PathsRoundTripAndTheEntryIsValid) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz(c.path)), 0);
+    ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz(c.path)), 0);
     std::string back;
     ASSERT_EQ(Read(back), 0);
     EXPECT_EQ(back, c.path);
@@ -142,31 +142,31 @@ TEST_F(Autostart, EntriesPassTheDesktopFileValidator) {
   for (const std::string path :
        {"/usr/bin/flonkie", "/home/ann lee/a \"b\" $c `d` \\e 100%/flonkie"}) {
     SCOPED_TRACE(path);
-    ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz(path)), 0);
+    ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz(path)), 0);
     EXPECT_EQ(Spawn({"desktop-file-validate", Entry()}), 0);
   }
 }
 
 TEST_F(Autostart, AQuotedCommandLineStoresThePathInside) {
   // What the program writes for a path with a space.
-  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("\"/home/ann lee/flonkie\"")), 0);
+  ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz("\"/home/ann lee/flonkie\"")), 0);
   std::string back;
   ASSERT_EQ(Read(back), 0);
   EXPECT_EQ(back, "/home/ann lee/flonkie");
 }
 
 TEST_F(Autostart, WriteThenDeleteLeavesNothingBehind) {
-  EXPECT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
-  EXPECT_EQ(WS().RegSetValue(key_, "FLONKIE", Sz("/usr/local/bin/flonkie")), 0);
+  EXPECT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
+  EXPECT_EQ(WS().SetRegistryValue(key_, "FLONKIE", Sz("/usr/local/bin/flonkie")), 0);
   EXPECT_EQ(Listing(Dir()), std::set<std::string>{"Flonkie.desktop"});
   struct stat st {};
   ASSERT_EQ(stat(Entry().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u) << "nobody else reads it";
-  EXPECT_EQ(WS().RegDeleteValue(key_, "flonkie"), 0);
+  EXPECT_EQ(WS().DeleteRegistryValue(key_, "flonkie"), 0);
   EXPECT_TRUE(Listing(Dir()).empty());
   std::string back;
   EXPECT_EQ(Read(back), 2) << "ERROR_FILE_NOT_FOUND";
-  EXPECT_EQ(WS().RegDeleteValue(key_, "Flonkie"), 2);
+  EXPECT_EQ(WS().DeleteRegistryValue(key_, "Flonkie"), 2);
 }
 
 TEST_F(Autostart, NoEntryReadsAsNoValue) {
@@ -220,7 +220,7 @@ TEST_F(Autostart, WritingReplacesASymlinkNotItsTarget) {
   const std::string target = config_ + "/elsewhere";
   std::ofstream(target) << "keep";
   ASSERT_EQ(symlink(target.c_str(), Entry().c_str()), 0);
-  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
+  ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
   EXPECT_EQ(Slurp(target), "keep");
   struct stat st {};
   ASSERT_EQ(lstat(Entry().c_str(), &st), 0);
@@ -229,21 +229,21 @@ TEST_F(Autostart, WritingReplacesASymlinkNotItsTarget) {
 
 TEST_F(Autostart, KeysAndValuesOtherThanTheProgramsAreRefused) {
   RegKey other = 0;
-  EXPECT_EQ(WS().RegOpenKey(HKCU, "Software\\Flonkie", other), 2);
-  EXPECT_EQ(WS().RegCreateKey(HKCU, "Software\\Flonkie", other), 5);
-  EXPECT_EQ(WS().RegOpenKey(0x80000002, kRun, other), 2) << "HKEY_LOCAL_MACHINE";
+  EXPECT_EQ(WS().OpenRegistryKey(HKCU, "Software\\Flonkie", other), 2);
+  EXPECT_EQ(WS().CreateRegistryKey(HKCU, "Software\\Flonkie", other), 5);
+  EXPECT_EQ(WS().OpenRegistryKey(0x80000002, kRun, other), 2) << "HKEY_LOCAL_MACHINE";
   RegValue v;
-  EXPECT_EQ(WS().RegQueryValue(key_, "Other", v), 2);
-  EXPECT_EQ(WS().RegSetValue(key_, "Other", Sz("/usr/bin/x")), 5);
-  EXPECT_EQ(WS().RegDeleteValue(key_, "Other"), 5);
-  EXPECT_EQ(WS().RegSetValue(key_, "Flonkie", RegValue{kRegDword, {1, 0, 0, 0}}), 87);
-  EXPECT_EQ(WS().RegQueryValue(0x12345, "Flonkie", v), 6) << "not an open key";
+  EXPECT_EQ(WS().QueryRegistryValue(key_, "Other", v), 2);
+  EXPECT_EQ(WS().SetRegistryValue(key_, "Other", Sz("/usr/bin/x")), 5);
+  EXPECT_EQ(WS().DeleteRegistryValue(key_, "Other"), 5);
+  EXPECT_EQ(WS().SetRegistryValue(key_, "Flonkie", RegValue{kRegDword, {1, 0, 0, 0}}), 87);
+  EXPECT_EQ(WS().QueryRegistryValue(0x12345, "Flonkie", v), 6) << "not an open key";
   EXPECT_FALSE(Listing(config_).count("autostart"));
 }
 
 TEST_F(Autostart, TheRunKeyIsFoundHoweverItIsSpelt) {
   const std::string path = "/usr/bin/flonkie";
-  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz(path)), 0);
+  ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz(path)), 0);
   const struct {
     std::uintptr_t root;
     const char* sub;
@@ -254,20 +254,20 @@ TEST_F(Autostart, TheRunKeyIsFoundHoweverItIsSpelt) {
   for (const auto& s : spellings) {
     SCOPED_TRACE(s.sub);
     RegKey k = 0;
-    ASSERT_EQ(WS().RegOpenKey(s.root, s.sub, k), 0);
+    ASSERT_EQ(WS().OpenRegistryKey(s.root, s.sub, k), 0);
     RegValue v;
-    EXPECT_EQ(WS().RegQueryValue(k, "Flonkie", v), 0);
-    WS().RegCloseKey(k);
+    EXPECT_EQ(WS().QueryRegistryValue(k, "Flonkie", v), 0);
+    WS().CloseRegistryKey(k);
   }
   // One level at a time, as a key opened under another.
   RegKey software = 0, run = 0;
-  ASSERT_EQ(WS().RegOpenKey(HKCU, "Software\\Microsoft", software), 0);
-  ASSERT_EQ(WS().RegOpenKey(software, "Windows\\CurrentVersion\\Run", run), 0);
+  ASSERT_EQ(WS().OpenRegistryKey(HKCU, "Software\\Microsoft", software), 0);
+  ASSERT_EQ(WS().OpenRegistryKey(software, "Windows\\CurrentVersion\\Run", run), 0);
   RegValue v;
-  EXPECT_EQ(WS().RegQueryValue(run, "Flonkie", v), 0);
-  EXPECT_EQ(WS().RegQueryValue(software, "Flonkie", v), 2) << "only the Run key holds it";
-  WS().RegCloseKey(run);
-  WS().RegCloseKey(software);
+  EXPECT_EQ(WS().QueryRegistryValue(run, "Flonkie", v), 0);
+  EXPECT_EQ(WS().QueryRegistryValue(software, "Flonkie", v), 2) << "only the Run key holds it";
+  WS().CloseRegistryKey(run);
+  WS().CloseRegistryKey(software);
 }
 
 TEST_F(Autostart, TheEntryIsReadAsTheSessionStartsIt) {
@@ -298,7 +298,7 @@ TEST_F(Autostart, TheEntryIsReadAsTheSessionStartsIt) {
 }
 
 TEST_F(Autostart, ARefusedDeleteIsReportedAndLeavesTheEntry) {
-  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
+  ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
   const std::string before = Slurp(Entry());
   // Root passes over the folder's mode: the test then acts as another user.
   const bool root = geteuid() == 0;
@@ -309,7 +309,7 @@ TEST_F(Autostart, ARefusedDeleteIsReportedAndLeavesTheEntry) {
   if (root) {
     ASSERT_EQ(seteuid(65534), 0);
   }
-  const std::int32_t status = WS().RegDeleteValue(key_, "Flonkie");
+  const std::int32_t status = WS().DeleteRegistryValue(key_, "Flonkie");
   if (root) {
     ASSERT_EQ(seteuid(0), 0);
   }
@@ -320,7 +320,7 @@ TEST_F(Autostart, ARefusedDeleteIsReportedAndLeavesTheEntry) {
   // What stands there may be no file at all.
   ASSERT_EQ(unlink(Entry().c_str()), 0);
   ASSERT_EQ(mkdir(Entry().c_str(), 0700), 0);
-  const std::int32_t onDirectory = WS().RegDeleteValue(key_, "Flonkie");
+  const std::int32_t onDirectory = WS().DeleteRegistryValue(key_, "Flonkie");
   EXPECT_NE(onDirectory, 0);
   EXPECT_NE(onDirectory, 2) << "it is there";
   struct stat st {};
@@ -329,7 +329,7 @@ TEST_F(Autostart, ARefusedDeleteIsReportedAndLeavesTheEntry) {
   // A file in the way of the folder: nothing can be there.
   Spawn({"rm", "-rf", Dir()});
   std::ofstream(Dir()) << "x";
-  EXPECT_EQ(WS().RegDeleteValue(key_, "Flonkie"), 2);
+  EXPECT_EQ(WS().DeleteRegistryValue(key_, "Flonkie"), 2);
 }
 
 TEST_F(Autostart, StaleTemporariesOfOursGoAtTheNextWriteOrDelete) {
@@ -362,7 +362,7 @@ TEST_F(Autostart, StaleTemporariesOfOursGoAtTheNextWriteOrDelete) {
     ASSERT_EQ(chown((Dir() + "/.Flonkie.desktop.Their1").c_str(), 65534, 65534), 0);
   }
 
-  ASSERT_EQ(WS().RegSetValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
+  ASSERT_EQ(WS().SetRegistryValue(key_, "Flonkie", Sz("/usr/bin/flonkie")), 0);
   std::set<std::string> kept = {"Flonkie.desktop",         ".Flonkie.desktop.Fresh1",
                                 ".Flonkie.desktop.Lockd1", ".Flonkie.desktop.short",
                                 ".Flonkie.desktop.AbC12-", ".Other.desktop.AbC123",
@@ -373,7 +373,7 @@ TEST_F(Autostart, StaleTemporariesOfOursGoAtTheNextWriteOrDelete) {
   EXPECT_EQ(Slurp(Dir() + "/elsewhere"), "partial") << "a link is not followed";
 
   close(held);  // the writer is gone: its file is stale now
-  EXPECT_EQ(WS().RegDeleteValue(key_, "Flonkie"), 0);
+  EXPECT_EQ(WS().DeleteRegistryValue(key_, "Flonkie"), 0);
   kept.erase("Flonkie.desktop");
   kept.erase(".Flonkie.desktop.Lockd1");
   EXPECT_EQ(Listing(Dir()), kept);

@@ -46,7 +46,7 @@ class Scaled : public ::testing::Test {
     Settle();
   }
   ::Window Shown() {
-    WS().ShowWindow(form_, sw::ShowNoActivate);
+    WS().ShowWindow(form_, ShowCommand::ShowNoActivate);
     ::Window found = 0;
     PumpUntil([&] {
       for (::Window w : watch_.ByRole("TScaledTestForm"))
@@ -72,7 +72,7 @@ TEST_F(Scaled, TheWindowAndItsOutlineAreTwiceAsLarge) {
       for (int xx = r.Left; xx < r.Right; ++xx) doubled.insert({xx, yy});
   EXPECT_EQ(watch_.ShapePoints(x, ShapeBounding), doubled);
   EXPECT_EQ(watch_.ShapePoints(x, ShapeInput), doubled);
-  WS().SetWindowPos(form_, 0, -3, 5, 50, 40, swp::NoZOrder | swp::NoActivate);
+  WS().PlaceWindow(form_, Placement{TPoint{-3, 5}, TSize{50, 40}});
   EXPECT_EQ(events_.Moves.back(), (TRect{-3, 5, 47, 45}));
   Settle();
   EXPECT_EQ(watch_.Geometry(x), (TRect{-6, 10, 94, 90}));

@@ -46,7 +46,7 @@ class ScreensTest : public ::testing::Test {
     params.Owner = app_;
     const WindowHandle w = WS().CreateFormWindow(params, &events_);
     windows_.push_back(w);
-    WS().ShowWindow(w, sw::ShowNoActivate);
+    WS().ShowWindow(w, ShowCommand::ShowNoActivate);
     PumpUntil([&] { return Window() != 0; });
     return w;
   }
@@ -80,8 +80,8 @@ TEST_F(ScreensTest, ThePrimaryMonitorsCornerIsTheOrigin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WS().SetWindowPos(w, 0, c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height(),
-                      swp::NoZOrder | swp::NoActivate);
+    WS().PlaceWindow(w, Placement{TPoint{c.bounds.Left, c.bounds.Top},
+                                  TSize{c.bounds.Width(), c.bounds.Height()}});
     ASSERT_FALSE(events_.Moves.empty());
     EXPECT_EQ(events_.Moves.back(), c.bounds);
     Settle();
@@ -111,7 +111,7 @@ TEST_F(ScreensTest, AChangeOfMonitorsAppliesAtTheNextUseAndWindowsStayPut) {
   EXPECT_EQ(watch_.Geometry(Window()), (TRect{410, 120, 510, 180}));
   ASSERT_FALSE(events_.Moves.empty());
   EXPECT_EQ(events_.Moves.back(), (TRect{210, 120, 310, 180}));
-  WS().SetWindowPos(w, 0, 0, 0, 100, 60, swp::NoZOrder | swp::NoActivate);
+  WS().PlaceWindow(w, Placement{TPoint{0, 0}, TSize{100, 60}});
   Settle();
   EXPECT_EQ(watch_.Geometry(Window()), (TRect{200, 0, 300, 60}));
 

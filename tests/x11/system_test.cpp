@@ -46,10 +46,15 @@ TEST(System, ModuleAndWindowsDirectory) {
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
   EXPECT_EQ(WS().ModuleFileName(), exe);
-  char dir[260] = "untouched";
-  EXPECT_EQ(WS().WindowsDirectory(dir, sizeof(dir)), 0u) << "there is none";
-  EXPECT_STREQ(dir, "untouched");
+  EXPECT_EQ(WS().WindowsDirectory(), std::nullopt) << "there is none";
   EXPECT_NE(WS().ClockSeed(), WS().ClockSeed());
+}
+
+TEST(System, AGuardNameThatIsNoFileNameFailsTheGuard) {
+  for (const char* name : {"", "a/b", "..", "Local\\Flonkie"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WS().AcquireInstanceGuard(name), InstanceGuard::Failed);
+  }
 }
 
 // Stands in for the desktop's opener in a directory of its own put first on PATH: runs
@@ -85,7 +90,7 @@ class FakeOpener {
 TEST(System, TheOpenerGetsTheFileAsOneArgumentAndLeavesNoZombie) {
   const FakeOpener opener("for a in \"$@\"; do printf '%s\\n' \"$a\"; done");
   const std::string file = "https://example.org/a b?q=1&x=$(touch " + opener.Bin() + "/pwned);`id`";
-  WS().ShellExecute(0, nullptr, file, "", "", 1);
+  EXPECT_TRUE(WS().OpenDocument(file));
   EXPECT_EQ(opener.Record(), file + "\n");
   EXPECT_NE(access((opener.Bin() + "/pwned").c_str(), F_OK), 0) << "no shell saw the text";
   for (int i = 0; i < 100 && Zombies() > 0; ++i)
@@ -93,11 +98,20 @@ TEST(System, TheOpenerGetsTheFileAsOneArgumentAndLeavesNoZombie) {
   EXPECT_EQ(Zombies(), 0);
 }
 
+TEST(System, WithoutAnOpenerNothingStartsAndTheCallSaysSo) {
+  const char* was = std::getenv("PATH");
+  const std::string path = was ? was : "";
+  setenv("PATH", "/nonexistent-flonkie-bin", 1);
+  const bool started = WS().OpenDocument("https://example.org/");
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(started);
+}
+
 // The program ignores some signals itself; the opener must not inherit that.
 TEST(System, TheOpenerIgnoresNoSignalTheProgramIgnores) {
   InstallEndingSignals();
   const FakeOpener opener("grep '^SigIgn:' /proc/$$/status");
-  WS().ShellExecute(0, nullptr, "https://example.org/", "", "", 1);
+  EXPECT_TRUE(WS().OpenDocument("https://example.org/"));
   const std::string line = opener.Record();
   ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
   const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);

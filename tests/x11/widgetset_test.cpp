@@ -86,11 +86,11 @@ TEST_F(FormTest, NothingIsMappedUntilShownAndTheApplicationWindowNeverIs) {
   Settle();
   EXPECT_TRUE(watch_.ByRole("TBackendTestForm").empty()) << "no X window before it shows";
   EXPECT_TRUE(watch_.ByRole("TApplication").empty()) << "a title alone needs no window";
-  WS().ShowWindow(app_, sw::Show);
+  WS().ShowWindow(app_, ShowCommand::Show);
   Settle();
   EXPECT_TRUE(watch_.ByRole("TApplication").empty());
 
-  WS().ShowWindow(form, sw::Show);
+  WS().ShowWindow(form, ShowCommand::Show);
   const Window x = Shown();
   ASSERT_NE(x, 0u);
   const std::vector<Window> apps = watch_.ByRole("TApplication");
@@ -98,7 +98,7 @@ TEST_F(FormTest, NothingIsMappedUntilShownAndTheApplicationWindowNeverIs) {
   EXPECT_FALSE(watch_.Viewable(apps[0]));
   EXPECT_EQ(watch_.Text(apps[0], "WM_NAME"), "Backend test");
   EXPECT_EQ(watch_.Longs(x, "WM_CLIENT_LEADER"), std::vector<long>{static_cast<long>(apps[0])});
-  WS().SetWindowText(app_, "Renamed");
+  WS().SetCaption(app_, "Renamed");
   Settle();
   EXPECT_EQ(watch_.Text(apps[0], "_NET_WM_NAME"), "Renamed");
 }
@@ -129,7 +129,7 @@ TEST_F(FormTest, HintsAreOnTheWindowWhenItIsMapped) {
     p.Frame = c.frame;
     p.ToolWindow = c.tool;
     const WindowHandle w = Form(p);
-    WS().ShowWindow(w, sw::ShowNoActivate);
+    WS().ShowWindow(w, ShowCommand::ShowNoActivate);
     const Window x = Shown("THintForm");
     ASSERT_NE(x, 0u);
     EXPECT_EQ(watch_.AtomNames(x, "_NET_WM_STATE"), c.states);
@@ -148,53 +148,28 @@ TEST_F(FormTest, HintsAreOnTheWindowWhenItIsMapped) {
   }
 }
 
-TEST_F(FormTest, SetWindowPosTable) {
+TEST_F(FormTest, PlaceWindowTable) {
   const TRect start{100, 80, 300, 200};
   const struct {
     const char* what;
-    std::int32_t x, y, cx, cy;
-    std::uint32_t flags;
+    Placement place;
     TRect bounds;
     bool shown, activated;
   } cases[] = {
-      {"move and size",
-       150,
-       90,
-       120,
-       60,
-       swp::NoZOrder | swp::NoActivate,
-       {150, 90, 270, 150},
+      {"move and size", {TPoint{150, 90}, TSize{120, 60}}, {150, 90, 270, 150}, true, false},
+      {"size only", {std::nullopt, TSize{120, 60}}, {100, 80, 220, 140}, true, false},
+      {"move only, raised",
+       {TPoint{20, 30}, std::nullopt, ZOrder::Top},
+       {20, 30, 220, 150},
        true,
        false},
-      {"NoMove",
-       5,
-       5,
-       120,
-       60,
-       swp::NoMove | swp::NoZOrder | swp::NoActivate,
-       {100, 80, 220, 140},
-       true,
-       false},
-      {"NoSize", 20, 30, 1, 1, swp::NoSize | swp::NoActivate, {20, 30, 220, 150}, true, false},
       {"off the screen's left and top",
-       -50,
-       -40,
-       200,
-       120,
-       swp::NoZOrder | swp::NoActivate,
+       {TPoint{-50, -40}, TSize{200, 120}},
        {-50, -40, 150, 80},
        true,
        false},
-      {"HideWindow",
-       100,
-       80,
-       200,
-       120,
-       swp::NoMove | swp::NoSize | swp::HideWindow,
-       {100, 80, 300, 200},
-       false,
-       false},
-      {"activates", 100, 80, 200, 120, swp::NoMove | swp::NoSize, {100, 80, 300, 200}, true, true},
+      {"hides", {{}, {}, ZOrder::Keep, 0, Visibility::Hide}, start, false, false},
+      {"activates", {{}, {}, ZOrder::Keep, 0, Visibility::Keep, true}, start, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,9 +177,9 @@ TEST_F(FormTest, SetWindowPosTable) {
     WindowParams p;
     p.Bounds = start;
     const WindowHandle w = Form(p, &events);
-    WS().ShowWindow(w, sw::ShowNoActivate);
+    WS().ShowWindow(w, ShowCommand::ShowNoActivate);
     ASSERT_NE(Shown(), 0u);
-    WS().SetWindowPos(w, 0, c.x, c.y, c.cx, c.cy, c.flags);
+    WS().PlaceWindow(w, c.place);
     ASSERT_FALSE(events.Moves.empty()) << "reported at once, as Windows does";
     EXPECT_EQ(events.Moves.back(), c.bounds);
     EXPECT_EQ(events.Activations, c.activated ? 1 : 0);
@@ -223,9 +198,9 @@ TEST_F(FormTest, SetWindowPosTable) {
   }
 }
 
-TEST_F(FormTest, ShowWindowFlagMapsAtTheNewPlace) {
+TEST_F(FormTest, ShownByPlacementItMapsAtTheNewPlace) {
   const WindowHandle w = Form();
-  WS().SetWindowPos(w, 0, 40, 50, 90, 70, swp::ShowWindow | swp::NoActivate);
+  WS().PlaceWindow(w, {TPoint{40, 50}, TSize{90, 70}, ZOrder::Keep, 0, Visibility::Show});
   const Window x = Shown();
   ASSERT_NE(x, 0u);
   EXPECT_EQ(watch_.Geometry(x), (TRect{40, 50, 130, 120}));
@@ -239,7 +214,7 @@ TEST_F(FormTest, TheOutlineCutsBothThePictureAndTheInput) {
   const WindowHandle w = Form();
   // Before the window exists: kept until it is mapped.
   WS().SetWindowRgn(w, WS().ExtCreateRegion(RgnBlock(first)), true);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   Window x = Shown();
   ASSERT_NE(x, 0u);
   EXPECT_EQ(watch_.ShapePoints(x, ShapeBounding), Points(first));
@@ -251,8 +226,8 @@ TEST_F(FormTest, TheOutlineCutsBothThePictureAndTheInput) {
   EXPECT_EQ(watch_.ShapePoints(x, ShapeInput), Points(second));
 
   // A new X window for the same form gets the outline the form has.
-  WS().ShowWindow(w, sw::Hide);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Hide);
+  WS().ShowWindow(w, ShowCommand::Show);
   x = Shown();
   ASSERT_NE(x, 0u);
   EXPECT_EQ(watch_.ShapePoints(x, ShapeInput), Points(second));
@@ -266,7 +241,7 @@ TEST_F(FormTest, RectanglesOutOfBandedOrderStillMakeTheirUnion) {
   const std::vector<TRect> unsorted{{0, 20, 30, 30}, {0, 0, 10, 25}, {20, 0, 30, 10}};
   const WindowHandle w = Form();
   WS().SetWindowRgn(w, WS().ExtCreateRegion(RgnBlock(unsorted)), true);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   const Window x = Shown();
   ASSERT_NE(x, 0u);
   EXPECT_EQ(watch_.ShapePoints(x, ShapeBounding), Points(unsorted));
@@ -283,7 +258,7 @@ TEST_F(FormTest, AFramedWindowsClientIsItsBoundsWhenNoWindowManagerDrawsAFrame) 
   EXPECT_EQ(in, TRect{});
   EXPECT_EQ(WS().FrameInsets(WindowParams{}), TRect{}) << "frameless";
   const WindowHandle w = Form(p);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   const Window x = Shown();
   ASSERT_NE(x, 0u);
   EXPECT_EQ(watch_.Geometry(x),
@@ -302,7 +277,7 @@ TEST_F(FormTest, PaintingPutsExactColoursOnTheScreen) {
   WindowParams p;
   p.Bounds = {100, 100, 300, 220};
   const WindowHandle w = Form(p);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   ASSERT_NE(Shown(), 0u);
   ASSERT_TRUE(PumpUntil([&] { return watch_.ScreenPixel(100 + 51, 100 + 51) == RGB(12, 34, 56); }));
   const struct {
@@ -327,12 +302,12 @@ TEST_F(FormTest, TextIsDrawnWithinTheSizeMeasuredForIt) {
   const TSize size = WS().MeasureText(text, font);
   events_.OnPaint = [&](Canvas& c) {
     c.FillRect({0, 0, 200, 60}, clWhite);
-    c.DrawText(10, 10, text, font, clBlack);
+    c.DrawString(10, 10, text, font, clBlack);
   };
   WindowParams p;
   p.Bounds = {300, 300, 500, 360};
   const WindowHandle w = Form(p);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   ASSERT_NE(Shown(), 0u);
   PumpUntil([&] { return events_.Paints > 0; });
   Settle();
@@ -368,7 +343,7 @@ TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
   WindowParams p;
   p.Bounds = {200, 200, 400, 350};
   const WindowHandle w = Form(p);
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   ASSERT_NE(Shown(), 0u);
   Xdotool({"mousemove", "230", "240"});
   Xdotool({"mousedown", "1"});
@@ -394,7 +369,7 @@ TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
 
 TEST_F(FormTest, ASecondQuickPressIsADoubleClick) {
   const WindowHandle w = Form();
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   ASSERT_NE(Shown(), 0u);
   Xdotool({"mousemove", "150", "120", "click", "--repeat", "2", "--delay", "50", "1"});
   ASSERT_TRUE(PumpUntil([&] {
@@ -409,7 +384,7 @@ TEST_F(FormTest, ASecondQuickPressIsADoubleClick) {
 
 TEST_F(FormTest, ADisabledWindowIgnoresTheMouse) {
   const WindowHandle w = Form();
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   ASSERT_NE(Shown(), 0u);
   WS().EnableWindow(w, false);
   Xdotool({"mousemove", "150", "120", "click", "1"});
@@ -428,13 +403,13 @@ TEST_F(FormTest, ActivationIsReportedOncePerChange) {
   p.Bounds = {500, 100, 600, 200};
   RecordingEvents second;
   const WindowHandle b = Form(p, &second);
-  WS().ShowWindow(a, sw::ShowNoActivate);
+  WS().ShowWindow(a, ShowCommand::ShowNoActivate);
   EXPECT_EQ(events_.Activations, 0);
-  WS().ShowWindow(a, sw::Show);
-  WS().ShowWindow(a, sw::Show);
+  WS().ShowWindow(a, ShowCommand::Show);
+  WS().ShowWindow(a, ShowCommand::Show);
   EXPECT_EQ(events_.Activations, 1);
   EXPECT_EQ(WS().ActiveWindow(), a);
-  WS().ShowWindow(b, sw::Show);
+  WS().ShowWindow(b, ShowCommand::Show);
   EXPECT_EQ(second.Activations, 1);
   EXPECT_EQ(WS().ActiveWindow(), b);
   WS().EnableWindow(a, false);
@@ -443,13 +418,13 @@ TEST_F(FormTest, ActivationIsReportedOncePerChange) {
   WS().EnableWindow(a, true);
   WS().Activate(a);
   EXPECT_EQ(events_.Activations, 2);
-  WS().ShowWindow(a, sw::Hide);
+  WS().ShowWindow(a, ShowCommand::Hide);
   EXPECT_EQ(WS().ActiveWindow(), 0u);
 }
 
 TEST_F(FormTest, AWindowManagersCloseAsksTheFormAndChangesNothing) {
   const WindowHandle w = Form();
-  WS().ShowWindow(w, sw::Show);
+  WS().ShowWindow(w, ShowCommand::Show);
   const Window x = Shown();
   ASSERT_NE(x, 0u);
   watch_.SendDelete(x);
@@ -469,8 +444,8 @@ TEST_F(FormTest, ScreenPointerAndColours) {
   Xdotool({"keydown", "alt"});
   EXPECT_TRUE(WS().AltDown());
   Xdotool({"keyup", "alt"});
-  ASSERT_TRUE(WS().FindResource("flonkregion", "rgn"));
-  EXPECT_FALSE(WS().FindResource("FLONKREGION", "BMP"));
+  ASSERT_TRUE(WS().ResourceData("flonkregion", "rgn"));
+  EXPECT_FALSE(WS().ResourceData("FLONKREGION", "BMP"));
 }
 
 TEST_F(FormTest, ThePointerIsFollowedWhereverItGoes) {

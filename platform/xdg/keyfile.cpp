@@ -1,4 +1,4 @@
-#include "platform/x11/keyfile.h"
+#include "platform/xdg/keyfile.h"
 
 namespace {
 

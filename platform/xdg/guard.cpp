@@ -1,4 +1,4 @@
-#include "platform/x11/guard.h"
+#include "platform/xdg/guard.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/x11/errors.h"
+#include "platform/xdg/errors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/x11/autostart.h"
+#include "platform/xdg/autostart.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/x11/keyfile.h"
+#include "platform/xdg/keyfile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/x11/autostart.h"
-#include "platform/x11/keyfile.h"
+#include "platform/xdg/autostart.h"
+#include "platform/xdg/keyfile.h"
 
 namespace {
 

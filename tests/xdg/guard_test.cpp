@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/widgetset.h"
-#include "platform/x11/guard.h"
+#include "platform/error_codes.h"
+#include "platform/xdg/guard.h"
 
 namespace {
 
-constexpr std::uint32_t kHeld = 183;
+constexpr std::uint32_t kHeld = kErrorAlreadyExists;
 constexpr uid_t kNobody = 65534;
 
 class Guard : public ::testing::Test {
@@ -89,9 +89,9 @@ TEST_F(Guard, OneLockPerDisplayWhicheverWayItIsSpelled) {
 TEST_F(Guard, NamesThatAreNoFileNameAreRefused) {
   for (const char* name : {"", "a/b", "..", "Local\\Flonkie"}) {
     SCOPED_TRACE(name);
-    const std::uint32_t status = WS().CreateFileMappingGuard(name, 2, 0, 32);
-    EXPECT_NE(status, 0u);
-    EXPECT_NE(status, kHeld);
+    const GuardResult r = Take(name);
+    EXPECT_EQ(r.LastError, static_cast<std::uint32_t>(kErrorInvalidName));
+    EXPECT_TRUE(r.Path.empty()) << r.Path;
   }
 }
 
