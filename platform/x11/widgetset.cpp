@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
@@ -46,7 +49,24 @@ int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   return gone ? 0 : defaultErrorHandler(d, e);
 }
 
+// FLTK would open an input method and make its input context as it opens the display:
+// a locale database, a compose table and a set of core fonts, for text nobody types here.
+// The link sends FLTK's calls here instead (--wrap), and without an input method FLTK
+// reads keys as plain key symbols.
+void QuietWarning(const char* format, ...) {
+  // FLTK reports the missing input method once; the rest goes out as FLTK would send it.
+  if (std::strcmp(format, "XOpenIM() failed") == 0) return;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  std::fprintf(stderr, "%s\n", text);
+}
+
 }  // namespace
+
+extern "C" XIM __wrap_XOpenIM(Display*, _XrmHashBucketRec*, char*, char*) { return nullptr; }
 
 Display* XDisplay() {
   static Display* display = [] {
@@ -65,7 +85,10 @@ Display* XDisplay() {
 
 void UseToolkit() {
   if (fl_display) return;
+  void (*warning)(const char*, ...) = Fl::warning;
+  Fl::warning = QuietWarning;
   fl_open_display(XDisplay());
+  Fl::warning = warning;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
   // FLTK chose its own events on the root window: ours come on top again.
   WatchRootConfiguration(fl_display);
