@@ -1,5 +1,7 @@
 #include "platform/extctrls.h"
 
+#include <vector>
+
 #include "platform/forms.h"
 #include "platform/properties.h"
 
@@ -18,6 +20,7 @@ void TImage::SetPicture(const AnsiString& resourceName) {
   if (!bytes) throw EResNotFound("Resource " + resourceName + " not found");
   std::optional<DibImage> image = DecodeBmp(*bytes);
   if (!image) throw EReadError("Bitmap image is not valid");
+  image->Source = *bytes;
   pictureName_ = resourceName;
   SetBitmap(std::make_unique<DibImage>(std::move(*image)));
 }
@@ -37,13 +40,27 @@ void TImage::AdjustSize() {
   if (autoSize_ && bitmap_) SetBounds(Left(), Top(), bitmap_->Width, bitmap_->Height);
 }
 
+const DibImage* TImage::Bitmap() const {
+  if (bitmap_ && bitmap_->Pixels.empty() && !bitmap_->Source.empty()) {
+    // The bytes decoded once already: they decode the same way again.
+    std::optional<DibImage> again = DecodeBmp(bitmap_->Source);
+    if (again) bitmap_->Pixels = std::move(again->Pixels);
+  }
+  return bitmap_.get();
+}
+
 TColor TImage::Pixel(std::int32_t x, std::int32_t y) const {
-  if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->Width || y >= bitmap_->Height) return clBlack;
-  return static_cast<TColor>(bitmap_->Pixel(x, y));
+  const DibImage* bitmap = Bitmap();
+  if (!bitmap || x < 0 || y < 0 || x >= bitmap->Width || y >= bitmap->Height) return clBlack;
+  return static_cast<TColor>(bitmap->Pixel(x, y));
 }
 
 void TImage::Paint(Canvas& canvas) {
-  if (bitmap_) canvas.DrawBitmap(Left(), Top(), *bitmap_);
+  if (!bitmap_) return;
+  const bool kept = canvas.KeepsPictures();
+  // A canvas that keeps pictures finds this one again by its Source, pixels or none.
+  canvas.DrawBitmap(Left(), Top(), kept ? *bitmap_ : *Bitmap());
+  if (kept && !bitmap_->Source.empty()) std::vector<std::uint32_t>().swap(bitmap_->Pixels);
 }
 
 const ClassInfo& TTimer::Class() {

@@ -15,7 +15,8 @@ class TImage : public TControl {
   // The picture is a bitmap resource of type "BMP", named in the stored layout.
   const AnsiString& Picture() const { return pictureName_; }
   void SetPicture(const AnsiString& resourceName);
-  const DibImage* Bitmap() const { return bitmap_.get(); }
+  // Decoded again if its pixels were let go after a paint.
+  const DibImage* Bitmap() const;
   void SetBitmap(std::unique_ptr<DibImage> bitmap);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool v);
@@ -27,7 +28,9 @@ class TImage : public TControl {
  private:
   void AdjustSize();
   AnsiString pictureName_;
-  std::unique_ptr<DibImage> bitmap_;
+  // A picture from a resource lets its pixels go once a canvas that keeps its own copy
+  // has drawn it; they are decoded from the resource again when read.
+  mutable std::unique_ptr<DibImage> bitmap_;
   bool autoSize_ = false;
 };
 
