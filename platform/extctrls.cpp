@@ -20,9 +20,13 @@ void TImage::SetPicture(const AnsiString& resourceName) {
   if (!bytes) throw EResNotFound("Resource " + resourceName + " not found");
   std::optional<DibImage> image = DecodeBmp(*bytes);
   if (!image) throw EReadError("Bitmap image is not valid");
-  image->Source = *bytes;
+  // Checked, and known by its size and its bytes: the pixels come when they are needed.
+  auto picture = std::make_unique<DibImage>();
+  picture->Width = image->Width;
+  picture->Height = image->Height;
+  picture->Source = *bytes;
   pictureName_ = resourceName;
-  SetBitmap(std::make_unique<DibImage>(std::move(*image)));
+  SetBitmap(std::move(picture));
 }
 
 void TImage::SetBitmap(std::unique_ptr<DibImage> bitmap) {
@@ -42,7 +46,7 @@ void TImage::AdjustSize() {
 
 const DibImage* TImage::Bitmap() const {
   if (bitmap_ && bitmap_->Pixels.empty() && !bitmap_->Source.empty()) {
-    // The bytes decoded once already: they decode the same way again.
+    // The bytes decoded once already, when the picture was set: they decode the same way.
     std::optional<DibImage> again = DecodeBmp(bitmap_->Source);
     if (again) bitmap_->Pixels = std::move(again->Pixels);
   }
@@ -50,9 +54,11 @@ const DibImage* TImage::Bitmap() const {
 }
 
 TColor TImage::Pixel(std::int32_t x, std::int32_t y) const {
-  const DibImage* bitmap = Bitmap();
-  if (!bitmap || x < 0 || y < 0 || x >= bitmap->Width || y >= bitmap->Height) return clBlack;
-  return static_cast<TColor>(bitmap->Pixel(x, y));
+  if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->Width || y >= bitmap_->Height) return clBlack;
+  if (!bitmap_->Pixels.empty()) return static_cast<TColor>(bitmap_->Pixel(x, y));
+  // A pixel read is rare (the About box reads one, once): the pixels are not kept for it.
+  const std::optional<DibImage> decoded = DecodeBmp(bitmap_->Source);
+  return decoded ? static_cast<TColor>(decoded->Pixel(x, y)) : clBlack;
 }
 
 void TImage::Paint(Canvas& canvas) {
