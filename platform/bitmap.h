@@ -10,6 +10,9 @@ struct DibImage {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::vector<std::uint32_t> Pixels;  // Width * Height, row-major, top row first
+  // The .bmp bytes it was decoded from when they stay for the life of the process (a
+  // resource), so the pixels may be let go and decoded from them again; else empty.
+  std::span<const std::uint8_t> Source = {};
   std::uint32_t Pixel(std::int32_t x,
                       std::int32_t y) const;  // caller guarantees 0 <= x < Width, 0 <= y < Height
 };

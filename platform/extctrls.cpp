@@ -1,5 +1,7 @@
 #include "platform/extctrls.h"
 
+#include <vector>
+
 #include "platform/forms.h"
 #include "platform/properties.h"
 
@@ -18,8 +20,13 @@ void TImage::SetPicture(const AnsiString& resourceName) {
   if (!bytes) throw EResNotFound("Resource " + resourceName + " not found");
   std::optional<DibImage> image = DecodeBmp(*bytes);
   if (!image) throw EReadError("Bitmap image is not valid");
+  // Checked, and known by its size and its bytes: the pixels come when they are needed.
+  auto picture = std::make_unique<DibImage>();
+  picture->Width = image->Width;
+  picture->Height = image->Height;
+  picture->Source = *bytes;
   pictureName_ = resourceName;
-  SetBitmap(std::make_unique<DibImage>(std::move(*image)));
+  SetBitmap(std::move(picture));
 }
 
 void TImage::SetBitmap(std::unique_ptr<DibImage> bitmap) {
@@ -37,13 +44,29 @@ void TImage::AdjustSize() {
   if (autoSize_ && bitmap_) SetBounds(Left(), Top(), bitmap_->Width, bitmap_->Height);
 }
 
+const DibImage* TImage::Bitmap() const {
+  if (bitmap_ && bitmap_->Pixels.empty() && !bitmap_->Source.empty()) {
+    // The bytes decoded once already, when the picture was set: they decode the same way.
+    std::optional<DibImage> again = DecodeBmp(bitmap_->Source);
+    if (again) bitmap_->Pixels = std::move(again->Pixels);
+  }
+  return bitmap_.get();
+}
+
 TColor TImage::Pixel(std::int32_t x, std::int32_t y) const {
   if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->Width || y >= bitmap_->Height) return clBlack;
-  return static_cast<TColor>(bitmap_->Pixel(x, y));
+  if (!bitmap_->Pixels.empty()) return static_cast<TColor>(bitmap_->Pixel(x, y));
+  // A pixel read is rare (the About box reads one, once): the pixels are not kept for it.
+  const std::optional<DibImage> decoded = DecodeBmp(bitmap_->Source);
+  return decoded ? static_cast<TColor>(decoded->Pixel(x, y)) : clBlack;
 }
 
 void TImage::Paint(Canvas& canvas) {
-  if (bitmap_) canvas.DrawBitmap(Left(), Top(), *bitmap_);
+  if (!bitmap_) return;
+  const bool kept = canvas.KeepsPictures();
+  // A canvas that keeps pictures finds this one again by its Source, pixels or none.
+  canvas.DrawBitmap(Left(), Top(), kept ? *bitmap_ : *Bitmap());
+  if (kept && !bitmap_->Source.empty()) std::vector<std::uint32_t>().swap(bitmap_->Pixels);
 }
 
 const ClassInfo& TTimer::Class() {

@@ -15,7 +15,8 @@ class TImage : public TControl {
   // The picture is a bitmap resource of type "BMP", named in the stored layout.
   const AnsiString& Picture() const { return pictureName_; }
   void SetPicture(const AnsiString& resourceName);
-  const DibImage* Bitmap() const { return bitmap_.get(); }
+  // With its pixels, decoded when first asked for.
+  const DibImage* Bitmap() const;
   void SetBitmap(std::unique_ptr<DibImage> bitmap);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool v);
@@ -27,7 +28,10 @@ class TImage : public TControl {
  private:
   void AdjustSize();
   AnsiString pictureName_;
-  std::unique_ptr<DibImage> bitmap_;
+  // A picture from a resource holds its pixels only while they are needed: decoded from
+  // the resource for a paint or a read, and let go once a canvas that keeps its own copy
+  // has drawn it.
+  mutable std::unique_ptr<DibImage> bitmap_;
   bool autoSize_ = false;
 };
 

@@ -28,7 +28,8 @@ const ClassInfo& TLabel::Class() {
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
   SetParentColor(true);
-  AdjustBounds();
+  // A label read from a stored layout is measured once it is loaded, in its own font.
+  if (!owner || !owner->Loading()) AdjustBounds();
 }
 
 void TLabel::SetAutoSize(bool v) {

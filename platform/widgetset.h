@@ -26,6 +26,9 @@ class Canvas {
   virtual void DrawString(std::int32_t x, std::int32_t y, std::string_view text,
                           const TFontSpec& font, TColor color) = 0;
   virtual void ClipRect(const TRect& r) = 0;  // until the next ClipRect or the end of the paint
+  // Whether a picture drawn here stays with the window system, so that the next paint
+  // needs no more than the picture's Source (DibImage): its pixels may then be let go.
+  virtual bool KeepsPictures() const { return false; }
 };
 
 // What a native window reports back; implemented by TForm.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -58,31 +59,51 @@ XRenderColor RenderColor(TColor color) {
 }
 
 // Pictures live on the X server: converted and sent once, then each paint is a copy
-// there, and the program keeps no copy of its own.
+// there, and the program keeps no copy of its own. A picture read from a resource is
+// known by its bytes, so its pixels may go (TImage lets them go); any other by where it
+// and its pixels are.
 class PictureCache {
  public:
-  Pixmap Of(const DibImage& image, int factor) {
+  // Nothing when the picture has neither pixels nor bytes to decode them from.
+  std::optional<Pixmap> Of(const DibImage& image, int factor) {
+    const Key key = KeyOf(image, factor);
     for (const Entry& e : entries_)
-      if (e.Image == &image && e.Pixels == image.Pixels.data() && e.Width == image.Width &&
-          e.Height == image.Height && e.Factor == factor)
-        return e.Copy;
+      if (e.Id == key) return e.Copy;
+    std::optional<DibImage> decoded;
+    const DibImage* pixels = &image;
+    if (image.Pixels.empty()) {
+      decoded = DecodeBmp(image.Source);
+      if (!decoded || decoded->Width != image.Width || decoded->Height != image.Height)
+        return std::nullopt;
+      pixels = &*decoded;
+    }
     if (entries_.size() == kKept) {
       XFreePixmap(fl_display, entries_.front().Copy);
       entries_.erase(entries_.begin());
     }
-    entries_.push_back(
-        {&image, image.Pixels.data(), image.Width, image.Height, factor, Upload(image, factor)});
+    entries_.push_back({key, Upload(*pixels, factor)});
     return entries_.back().Copy;
   }
 
  private:
-  struct Entry {
-    const DibImage* Image;
-    const std::uint32_t* Pixels;
+  struct Key {
+    const void* Image;  // the picture, or the bytes it comes from
+    const void* Pixels;
+    std::size_t Bytes;
     std::int32_t Width, Height;
     int Factor;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key Id;
     Pixmap Copy;
   };
+
+  static Key KeyOf(const DibImage& image, int factor) {
+    if (!image.Source.empty())
+      return {image.Source.data(), nullptr, image.Source.size(), image.Width, image.Height, factor};
+    return {&image, image.Pixels.data(), 0, image.Width, image.Height, factor};
+  }
   static constexpr std::size_t kKept = 8;
 
   // Bits of one channel put where the visual's mask wants them.
@@ -230,8 +251,10 @@ void FltkCanvas::FillRect(const TRect& r, TColor color) {
 
 void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) {
   if (image.Width <= 0 || image.Height <= 0) return;
+  const std::optional<Pixmap> picture = Pictures().Of(image, factor_);
+  if (!picture) return;
   // fl_gc carries the clip of this paint.
-  XCopyArea(fl_display, Pictures().Of(image, factor_), fl_window, fl_gc, 0, 0,
+  XCopyArea(fl_display, *picture, fl_window, fl_gc, 0, 0,
             static_cast<unsigned>(image.Width * factor_),
             static_cast<unsigned>(image.Height * factor_), x * factor_, y * factor_);
 }

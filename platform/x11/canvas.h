@@ -33,6 +33,7 @@ class FltkCanvas final : public Canvas {
   void DrawString(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
                   TColor color) override;
   void ClipRect(const TRect& r) override;
+  bool KeepsPictures() const override { return true; }
 
  private:
   int factor_;

@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
@@ -46,7 +50,50 @@ int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   return gone ? 0 : defaultErrorHandler(d, e);
 }
 
+// FLTK would open an input method and make its input context as it opens the display:
+// a locale database, a compose table and a set of core fonts, for text nobody types here.
+// The link sends FLTK's calls here instead (--wrap), and without an input method FLTK
+// reads keys as plain key symbols.
+void QuietWarning(const char* format, ...) {
+  // FLTK reports the missing input method once; the rest goes out as FLTK would send it.
+  if (std::strcmp(format, "XOpenIM() failed") == 0) return;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  std::fprintf(stderr, "%s\n", text);
+}
+
+// The atoms FLTK interns one by one as it opens the display, then the backend's own: asked
+// for together, in one round trip, so that each later XInternAtom of them is answered from
+// Xlib's cache (it holds 64). A name missing here costs its own round trip, nothing more.
+void InternAtOnce(Display* d) {
+  static const char* const kNames[] = {
+      // FLTK's
+      "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+      "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter",
+      "XdndTypeList", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy",
+      "XdndFinished", "text/uri-list", "text/plain;charset=UTF-8", "text/plain;charset=utf-8",
+      "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING", "image/bmp", "image/png", "INCR",
+      "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK",
+      "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA",
+      "_NET_WM_ICON", "_NET_ACTIVE_WINDOW",
+      // the backend's
+      "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "WM_STATE",
+      "WM_WINDOW_ROLE", "WM_CLIENT_LEADER", "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS"};
+  constexpr int kCount = static_cast<int>(std::size(kNames));
+  char* names[kCount];
+  // XInternAtoms only reads the names.
+  for (int i = 0; i < kCount; ++i) names[i] = const_cast<char*>(kNames[i]);
+  Atom atoms[kCount];
+  XInternAtoms(d, names, kCount, False, atoms);
+}
+
 }  // namespace
+
+extern "C" XIM __wrap_XOpenIM(Display*, _XrmHashBucketRec*, char*, char*) { return nullptr; }
 
 Display* XDisplay() {
   static Display* display = [] {
@@ -65,7 +112,11 @@ Display* XDisplay() {
 
 void UseToolkit() {
   if (fl_display) return;
+  InternAtOnce(XDisplay());
+  void (*warning)(const char*, ...) = Fl::warning;
+  Fl::warning = QuietWarning;
   fl_open_display(XDisplay());
+  Fl::warning = warning;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
   // FLTK chose its own events on the root window: ours come on top again.
   WatchRootConfiguration(fl_display);

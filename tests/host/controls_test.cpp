@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/extctrls.h"
 #include "platform/forms.h"
@@ -25,6 +27,43 @@ TEST(DisplayText, AmpersandMarksTheAccessKeyAndDoubledIsOne) {
     SCOPED_TRACE(c.caption);
     EXPECT_EQ(DisplayText(c.caption), c.shown);
   }
+}
+
+// A picture from a resource holds no pixels until asked for them: what it reads is the
+// picture all the same, and a resource that is no bitmap is refused when it is set.
+TEST(Picture, ReadsTheResourcesPixelsWhetherOrNotItHoldsThem) {
+  ResetHeadless();
+  Application = new TApplication(nullptr);
+  auto* image = new TImage(Application);
+  image->SetPicture("ABOUT");
+  const std::optional<DibImage> expected = DecodeBmp(*WS().ResourceData("ABOUT", "BMP"));
+  ASSERT_TRUE(expected);
+  const auto at = [&](std::int32_t x, std::int32_t y) {
+    return static_cast<TColor>(expected->Pixel(x, y));
+  };
+  const struct {
+    std::int32_t x, y;
+    TColor color;
+  } cases[] = {{0, 0, at(0, 0)},     {1, 1, RGB(227, 229, 212)}, {159, 123, at(159, 123)},
+               {80, 60, at(80, 60)}, {-1, 0, clBlack},           {160, 0, clBlack},
+               {0, 124, clBlack}};
+  for (const char* when : {"before its pixels are decoded", "once they are"}) {
+    SCOPED_TRACE(when);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+      EXPECT_EQ(image->Pixel(c.x, c.y), c.color);
+    }
+    ASSERT_NE(image->Bitmap(), nullptr);
+    EXPECT_EQ(image->Bitmap()->Pixels, expected->Pixels);
+    EXPECT_EQ(image->Bitmap()->Width, 160);
+  }
+
+  Headless().ExtraResources.push_back({"NOTABITMAP", "BMP", {'B', 'M', 0, 0, 0, 0}});
+  EXPECT_THROW(image->SetPicture("NOTABITMAP"), EReadError);
+  EXPECT_EQ(image->Picture(), "ABOUT") << "the picture it had stays";
+  EXPECT_EQ(image->Bitmap()->Pixels, expected->Pixels);
+  TComponent::Free(Application);
+  Application = nullptr;
 }
 
 // Every setter given the value it already holds must ask nothing of the window system.

@@ -486,6 +486,9 @@ def main():
         output = proc.stdout.read().decode(errors="replace") if code is not None else ""
         check("destroyed by another program, it ends with exit code 1 and no X error",
               code == 1 and "X Error" not in output, f"exit {code}: {output}")
+        # No text is typed, so no input method is opened, and the toolkit's notice of it is
+        # not passed on.
+        check("it says nothing of an input method", "XOpenIM" not in output, output)
         if proc.poll() is None:
             proc.kill()
 

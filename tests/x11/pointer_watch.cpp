@@ -87,4 +87,10 @@ bool PointerWatch::Mapped(const std::string& role, std::size_t count) {
   });
 }
 
+std::uint32_t PointerWatch::ScreenPixel(int x, int y) const {
+  return impl_->Watch.ScreenPixel(x, y);
+}
+
 void SettleBackend() { Settle(); }
+
+bool PumpBackendUntil(const std::function<bool()>& done) { return PumpUntil(done); }

@@ -3,6 +3,8 @@
 // window of the test's own to compare it with. No X header here: the units' names
 // (Screen among them) would clash with Xlib's.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ class PointerWatch {
   bool Becomes(const CursorImage& picture);
   // Runs the backend's loop until `count` windows of this role are viewable.
   bool Mapped(const std::string& role, std::size_t count);
+  // The colour on the screen at a point, as 0x00BBGGRR.
+  std::uint32_t ScreenPixel(int x, int y) const;
 
  private:
   struct Impl;
@@ -44,3 +48,5 @@ class PointerWatch {
 
 // Lets every request of the backend reach the server and every answer come back.
 void SettleBackend();
+// Runs the backend's loop until `done` holds; the cap only keeps a broken test from hanging.
+bool PumpBackendUntil(const std::function<bool()>& done);
