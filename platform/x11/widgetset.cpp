@@ -238,12 +238,14 @@ void X11Widgetset::FormUnfocused(WindowHandle wnd) {
 
 void X11Widgetset::LookOutside() {
   if (!fl_display) return;
-  const OutsideWatch::Report report = watch_.Take();
+  OutsideWatch::Report& report = outside_;
+  watch_.Take(report);
   for (const OutsideWatch::Change& change : report.Changes) {
-    // A form may go while an earlier change is handled.
-    for (const auto& [handle, form] : std::map(forms_))
-      if (forms_.count(handle) && form->shown() && fl_xid(form) == change.Xid)
-        form->OutsideChange(change);
+    // Looked up afresh for each: a form may go while an earlier change is handled.
+    const auto form = std::find_if(forms_.begin(), forms_.end(), [&](const auto& entry) {
+      return entry.second->shown() && fl_xid(entry.second) == change.Xid;
+    });
+    if (form != forms_.end()) form->second->OutsideChange(change);
   }
   if (!report.OthersRestacked) return;
   for (const auto& [handle, form] : forms_)

@@ -128,6 +128,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::map<RegKey, OpenKey> keys_;
   std::optional<TRect> measuredInsets_[2];  // the window manager's frame: plain, tool
   OutsideWatch watch_;
+  OutsideWatch::Report outside_;  // the last tick's, kept for its room
   Screens screens_;
   bool quit_ = false;
 };
