@@ -91,7 +91,8 @@ void OutsideWatch::Take(Report& report) {
   // nothing, as at most ticks, no library call at all.
   int waiting = 0;
   if (ioctl(xcb_get_file_descriptor(c_), FIONREAD, &waiting) != 0) waiting = 0;
-  if (waiting > 0) {
+  if (waiting > 0 || queued_) {
+    queued_ = false;
     // Every event of the core protocol, and every error, is 32 bytes.
     for (long left = waiting; left > 0; left -= 32) {
       xcb_generic_event_t* e = xcb_poll_for_event(c_);
@@ -167,4 +168,17 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
     default:
       break;
   }
+}
+
+bool OutsideWatch::QueryPointer(int& x, int& y) {
+  if (!Open()) return false;
+  xcb_query_pointer_reply_t* reply =
+      xcb_query_pointer_reply(c_, xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)), nullptr);
+  // Events that came before the reply stay queued for the next tick.
+  queued_ = true;
+  if (!reply) return false;
+  x = reply->root_x;
+  y = reply->root_y;
+  std::free(reply);
+  return true;
 }

@@ -39,6 +39,9 @@ class OutsideWatch {
   // Reads what is already there without waiting, into `report` (kept by the caller so
   // that a tick allocates nothing).
   void Take(Report& report);
+  // Where the pointer is on the screen, asked on this connection: a round trip without
+  // Xlib's locks and bookkeeping. False when there is no connection.
+  bool QueryPointer(int& x, int& y);
 
  private:
   bool Open();
@@ -47,6 +50,7 @@ class OutsideWatch {
   Change* Ours(Report& report, Window from, Window about);
   xcb_connection_t* c_ = nullptr;  // plain XCB: no locks, queues or conversions of Xlib's
   bool failed_ = false;
+  bool queued_ = false;  // events read while waiting for a reply, not yet taken
   Window root_ = 0;
   std::uint32_t wmState_ = 0, netWmState_ = 0;
   int stackers_ = 0;

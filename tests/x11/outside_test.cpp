@@ -118,6 +118,25 @@ TEST_F(Outside, NothingIsHeardBetweenTicks) {
   EXPECT_TRUE(PumpUntil([&] { return !events.Moves.empty(); }));
 }
 
+TEST_F(Outside, AMoveReadInWhileThePointerIsAskedForIsStillReportedAtTheNextTick) {
+  RecordingEvents events;
+  Mascot(events);
+  const Window x = Shown();
+  ASSERT_NE(x, 0u);
+  Xdotool({"mousemove", "40", "50"});
+  ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{40, 50}; }));
+  // No timer runs: the move waits in the socket until the pointer is asked for again,
+  // and that question reads it in.
+  OutsideMove(x, 410, 310);
+  Xdotool({"mousemove", "60", "70"});
+  ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{60, 70}; }));
+  EXPECT_TRUE(events.Moves.empty());
+  StartTicking();
+  EXPECT_TRUE(PumpUntil([&] {
+    return !events.Moves.empty() && events.Moves.back() == TRect{410, 310, 610, 450};
+  }));
+}
+
 TEST_F(Outside, ItIsRaisedAboveAWindowAnotherClientPutsOverIt) {
   RecordingEvents events;
   Mascot(events);
