@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -87,25 +88,24 @@ void OutsideWatch::Take(Report& report) {
   report.Changes.clear();
   report.OthersRestacked = false;
   if (!c_) return;
-  // Only what the socket held when we looked, so this never waits; and when it held
-  // nothing, as at most ticks, no library call at all.
-  int waiting = 0;
-  if (ioctl(xcb_get_file_descriptor(c_), FIONREAD, &waiting) != 0) waiting = 0;
-  if (waiting > 0 || queued_) {
-    queued_ = false;
-    // Every event of the core protocol, and every error, is 32 bytes.
-    for (long left = waiting; left > 0; left -= 32) {
-      xcb_generic_event_t* e = xcb_poll_for_event(c_);
-      if (!e) break;
+  // At a steady tick the socket holds one event, the last of our own moves, and one
+  // read that never waits takes it. A read that brought several may have left more
+  // behind, and events a question queued may have come before others still in the
+  // socket: then the socket is asked, for a few reads at most, so a flood of events
+  // from other clients waits for the next tick.
+  constexpr int kMostReads = 16;
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const bool queued = std::exchange(queued_, false);
+    int handled = 0;
+    for (xcb_generic_event_t* e = xcb_poll_for_event(c_); e; e = xcb_poll_for_queued_event(c_)) {
       Handle(report, *e);
       std::free(e);
+      ++handled;
     }
-    // What came in since we looked, read along with the rest: nothing stays queued, so
-    // an empty socket at the next tick means there is nothing at all.
-    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c_)) {
-      Handle(report, *e);
-      std::free(e);
-    }
+    int waiting = 0;
+    if ((handled <= 1 && !queued) || ioctl(xcb_get_file_descriptor(c_), FIONREAD, &waiting) != 0 ||
+        waiting == 0)
+      break;
   }
   for (const Change& c : report.Changes)
     if (c.Destroyed) watched_.erase(c.Xid);

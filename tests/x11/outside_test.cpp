@@ -137,6 +137,26 @@ TEST_F(Outside, AMoveReadInWhileThePointerIsAskedForIsStillReportedAtTheNextTick
   }));
 }
 
+TEST_F(Outside, AMoveBehindAFloodOfOtherWindowsEventsIsStillReportedAtTheNextTick) {
+  RecordingEvents events;
+  Mascot(events);
+  const Window x = Shown();
+  ASSERT_NE(x, 0u);
+  // Far more than one read of the socket takes, all before the first tick.
+  Display* d = watch_.display();
+  const Window other = XCreateSimpleWindow(d, watch_.Root(), 0, 0, 10, 10, 0, 0, 0);
+  for (int i = 0; i < 1000; ++i) XMoveWindow(d, other, i % 500, i / 500);
+  OutsideMove(x, 420, 320);
+  StartTicking();
+  ASSERT_TRUE(PumpUntil([&] {
+    return !events.Moves.empty() && events.Moves.back() == TRect{420, 320, 620, 460};
+  }));
+  // The first tick takes it, or the second should the server be slow to send it.
+  EXPECT_LE(ticks_.Count, 2);
+  XDestroyWindow(d, other);
+  XSync(d, False);
+}
+
 TEST_F(Outside, ItIsRaisedAboveAWindowAnotherClientPutsOverIt) {
   RecordingEvents events;
   Mascot(events);
