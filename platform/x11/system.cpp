@@ -104,7 +104,7 @@ TPoint X11Widgetset::CursorPos() {
   // question goes out on the other connection.
   if (w.opcode && !w.armed) {
     Select(true);
-    XSync(fl_display, False);
+    Sync();
   }
   w.armed = w.opcode != 0;
   int x = 0, y = 0;

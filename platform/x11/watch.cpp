@@ -53,7 +53,6 @@ bool OutsideWatch::Open() {
 
 void OutsideWatch::Watch(Window xid, bool stacking) {
   if (!Open()) return;
-  XSync(fl_display, False);  // the window exists for the server before we select on it
   // A window that keeps its own stacking is a child of the root, which tells of its
   // moves, unmapping and destruction once; selecting them on the window too would bring
   // each of its own moves twice.

@@ -31,7 +31,8 @@ class OutsideWatch {
     bool OthersRestacked = false;  // another program's window was mapped or restacked
   };
 
-  // Starts watching a window of ours; `stacking` also watches the root for windows of
+  // Starts watching a window of ours, which the server must already have made (the
+  // toolkit's connection synced); `stacking` also watches the root for windows of
   // other programs coming up.
   void Watch(Window xid, bool stacking);
   // Stops, before we destroy the window ourselves: its destruction is then ours.

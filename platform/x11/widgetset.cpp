@@ -252,6 +252,26 @@ void X11Widgetset::LookOutside() {
     if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
 }
 
+void X11Widgetset::Sync() {
+  const Window leader = GroupLeader();
+  if (!leader) {
+    XSync(fl_display, False);
+    return;
+  }
+  // To the window's maker, which is us: no event mask names a client. The window is
+  // never mapped, so nobody else sends it anything.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = leader;
+  e.xclient.format = 32;
+  XSendEvent(fl_display, leader, False, NoEventMask, &e);
+  const auto back = [](Display*, XEvent* got, XPointer to) -> Bool {
+    return got->type == ClientMessage && got->xclient.send_event &&
+           got->xclient.window == *reinterpret_cast<const Window*>(to);
+  };
+  XIfEvent(fl_display, &e, back, reinterpret_cast<XPointer>(const_cast<Window*>(&leader)));
+}
+
 void X11Widgetset::Invalidate(WindowHandle wnd) {
   if (FormWindow* form = Form(wnd)) form->redraw();
 }
