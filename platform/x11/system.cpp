@@ -97,11 +97,16 @@ TPoint X11Widgetset::CursorPos() {
   const std::int64_t now = CoarseMs();
   if (w.armed && now - w.askedMs < 1000) return Screen().ToLogical(w.last);
   w.askedMs = now;
-  // Watching before asking: a move in between is both in the answer and reported.
-  if (w.opcode) Select(true);
+  // Watching before asking: a move in between is both in the answer and reported. A
+  // watch still armed is still selected; a new selection is in force before the
+  // question goes out on the other connection.
+  if (w.opcode && !w.armed) {
+    Select(true);
+    Sync();
+  }
   w.armed = w.opcode != 0;
   int x = 0, y = 0;
-  Fl::get_mouse(x, y);
+  if (!watch_.QueryPointer(x, y)) Fl::get_mouse(x, y);
   w.last = {x, y};
   return Screen().ToLogical(w.last);
 }

@@ -1,119 +1,183 @@
 #include "platform/x11/watch.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace {
-constexpr long kWindowMask = StructureNotifyMask | PropertyChangeMask;
+
+constexpr std::uint32_t kWindowMask =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  const xcb_intern_atom_cookie_t cookie =
+      xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+void SelectOn(xcb_connection_t* c, Window xid, std::uint32_t mask) {
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(xid), XCB_CW_EVENT_MASK, &mask);
+}
+
 }  // namespace
 
 OutsideWatch::~OutsideWatch() {
-  if (d_) XCloseDisplay(d_);
+  if (c_) xcb_disconnect(c_);
 }
 
 bool OutsideWatch::Open() {
-  if (d_ || failed_) return d_ != nullptr;
-  d_ = XOpenDisplay(XDisplayString(fl_display));
-  failed_ = d_ == nullptr;
-  if (!d_) return false;
-  fcntl(ConnectionNumber(d_), F_SETFD, FD_CLOEXEC);
-  wmState_ = XInternAtom(d_, "WM_STATE", False);
-  netWmState_ = XInternAtom(d_, "_NET_WM_STATE", False);
+  if (c_ || failed_) return c_ != nullptr;
+  int screen = 0;
+  c_ = xcb_connect(XDisplayString(fl_display), &screen);
+  if (xcb_connection_has_error(c_)) {
+    xcb_disconnect(c_);
+    c_ = nullptr;
+    failed_ = true;
+    return false;
+  }
+  fcntl(xcb_get_file_descriptor(c_), F_SETFD, FD_CLOEXEC);
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c_));
+  for (; screens.rem && screen > 0; --screen) xcb_screen_next(&screens);
+  root_ = screens.rem ? screens.data->root : 0;
+  wmState_ = InternAtom(c_, "WM_STATE");
+  netWmState_ = InternAtom(c_, "_NET_WM_STATE");
   return true;
 }
 
 void OutsideWatch::Watch(Window xid, bool stacking) {
   if (!Open()) return;
-  XSync(fl_display, False);  // the window exists for the server before we select on it
   // A window that keeps its own stacking is a child of the root, which tells of its
   // moves, unmapping and destruction once; selecting them on the window too would bring
   // each of its own moves twice.
-  XSelectInput(d_, xid, stacking ? PropertyChangeMask : kWindowMask);
-  if (stacking && stackers_++ == 0) XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
-  XFlush(d_);
+  SelectOn(c_, xid, stacking ? std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : kWindowMask);
+  if (stacking && stackers_++ == 0) SelectOn(c_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+  xcb_flush(c_);
   watched_[xid] = {stacking, true};
 }
 
 void OutsideWatch::Forget(Window xid) {
   const auto found = watched_.find(xid);
   if (found == watched_.end()) return;
-  if (found->second.Stacking && --stackers_ == 0 && d_) {
-    XSelectInput(d_, DefaultRootWindow(d_), NoEventMask);
-    XFlush(d_);
+  if (found->second.Stacking && --stackers_ == 0 && c_) {
+    SelectOn(c_, root_, XCB_EVENT_MASK_NO_EVENT);
+    xcb_flush(c_);
   }
   watched_.erase(found);
 }
 
-OutsideWatch::Report OutsideWatch::Take() {
-  Report report;
-  if (!d_) return report;
-  const Window root = DefaultRootWindow(d_);
-  // The change to record when `about` is ours and the event came the way it listens.
-  const auto ours = [&](Window from, Window about) -> Change* {
-    const auto found = watched_.find(about);
-    if (found == watched_.end() || (from == root) != found->second.Stacking) return nullptr;
-    auto it = std::find_if(report.Changes.begin(), report.Changes.end(),
-                           [&](const Change& c) { return c.Xid == about; });
-    if (it != report.Changes.end()) return &*it;
-    report.Changes.push_back({});
-    report.Changes.back().Xid = about;
-    return &report.Changes.back();
-  };
-  // Another program's window, come up or restacked among the root's children.
-  const auto others = [&](Window from, Window about, bool overrideRedirect) {
-    if (from == root && !overrideRedirect && !watched_.count(about)) report.OthersRestacked = true;
-  };
-  // Reads what the socket holds; never blocks.
-  for (int n = XEventsQueued(d_, QueuedAfterReading); n > 0;
-       n = XEventsQueued(d_, QueuedAfterReading)) {
-    while (n-- > 0) {
-      XEvent e;
-      XNextEvent(d_, &e);
-      switch (e.type) {
-        case ConfigureNotify: {
-          const XConfigureEvent& c = e.xconfigure;
-          others(c.event, c.window, c.override_redirect);
-          // A frame's window manager tells the place on the screen by a sent event.
-          if (Change* change = ours(c.event, c.window);
-              change && (watched_[c.window].OnRoot || c.send_event)) {
-            change->Moved = true;
-            change->X = c.x;
-            change->Y = c.y;
-          }
-          break;
-        }
-        case MapNotify:
-          others(e.xmap.event, e.xmap.window, e.xmap.override_redirect);
-          if (Change* c = ours(e.xmap.event, e.xmap.window)) c->Unmapped = false;
-          break;
-        case CirculateNotify:
-          others(e.xcirculate.event, e.xcirculate.window, false);
-          break;
-        case UnmapNotify:
-          if (Change* c = ours(e.xunmap.event, e.xunmap.window)) c->Unmapped = true;
-          break;
-        case ReparentNotify:
-          if (e.xreparent.event != root && watched_.count(e.xreparent.window))
-            watched_[e.xreparent.window].OnRoot = e.xreparent.parent == root;
-          break;
-        case PropertyNotify:
-          if (e.xproperty.atom == wmState_ || e.xproperty.atom == netWmState_)
-            if (const auto found = watched_.find(e.xproperty.window); found != watched_.end())
-              if (Change* c =
-                      ours(found->second.Stacking ? root : e.xproperty.window, e.xproperty.window))
-                c->StateChanged = true;
-          break;
-        case DestroyNotify:
-          if (Change* c = ours(e.xdestroywindow.event, e.xdestroywindow.window))
-            c->Destroyed = true;
-          break;
-        default:
-          break;
-      }
+OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, Window about) {
+  const auto found = watched_.find(about);
+  if (found == watched_.end() || (from == root_) != found->second.Stacking) return nullptr;
+  auto it = std::find_if(report.Changes.begin(), report.Changes.end(),
+                         [&](const Change& c) { return c.Xid == about; });
+  if (it != report.Changes.end()) return &*it;
+  report.Changes.push_back({});
+  report.Changes.back().Xid = about;
+  return &report.Changes.back();
+}
+
+void OutsideWatch::Take(Report& report) {
+  report.Changes.clear();
+  report.OthersRestacked = false;
+  if (!c_) return;
+  // At a steady tick the socket holds one event, the last of our own moves, and one
+  // read that never waits takes it. A read that brought several may have left more
+  // behind, and events a question queued may have come before others still in the
+  // socket: then the socket is asked, for a few reads at most, so a flood of events
+  // from other clients waits for the next tick.
+  constexpr int kMostReads = 16;
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const bool queued = std::exchange(queued_, false);
+    int handled = 0;
+    for (xcb_generic_event_t* e = xcb_poll_for_event(c_); e; e = xcb_poll_for_queued_event(c_)) {
+      Handle(report, *e);
+      std::free(e);
+      ++handled;
     }
+    int waiting = 0;
+    if ((handled <= 1 && !queued) || ioctl(xcb_get_file_descriptor(c_), FIONREAD, &waiting) != 0 ||
+        waiting == 0)
+      break;
   }
   for (const Change& c : report.Changes)
     if (c.Destroyed) watched_.erase(c.Xid);
-  return report;
+}
+
+void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
+  // Another program's window, come up or restacked among the root's children.
+  const auto others = [&](Window from, Window about, bool overrideRedirect) {
+    if (from == root_ && !overrideRedirect && !watched_.count(about)) report.OthersRestacked = true;
+  };
+  const bool sent = (e.response_type & 0x80) != 0;
+  switch (e.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+      const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+      others(c.event, c.window, c.override_redirect);
+      // A frame's window manager tells the place on the screen by a sent event.
+      if (Change* change = Ours(report, c.event, c.window);
+          change && (watched_[c.window].OnRoot || sent)) {
+        change->Moved = true;
+        change->X = c.x;
+        change->Y = c.y;
+      }
+      break;
+    }
+    case XCB_MAP_NOTIFY: {
+      const auto& m = reinterpret_cast<const xcb_map_notify_event_t&>(e);
+      others(m.event, m.window, m.override_redirect);
+      if (Change* c = Ours(report, m.event, m.window)) c->Unmapped = false;
+      break;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+      const auto& c = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
+      others(c.event, c.window, false);
+      break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+      const auto& u = reinterpret_cast<const xcb_unmap_notify_event_t&>(e);
+      if (Change* c = Ours(report, u.event, u.window)) c->Unmapped = true;
+      break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto& r = reinterpret_cast<const xcb_reparent_notify_event_t&>(e);
+      if (r.event != root_ && watched_.count(r.window))
+        watched_[r.window].OnRoot = r.parent == root_;
+      break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+      if (p.atom == wmState_ || p.atom == netWmState_)
+        if (const auto found = watched_.find(p.window); found != watched_.end())
+          if (Change* c = Ours(report, found->second.Stacking ? root_ : p.window, p.window))
+            c->StateChanged = true;
+      break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
+      if (Change* c = Ours(report, d.event, d.window)) c->Destroyed = true;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool OutsideWatch::QueryPointer(int& x, int& y) {
+  if (!Open()) return false;
+  xcb_query_pointer_reply_t* reply =
+      xcb_query_pointer_reply(c_, xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)), nullptr);
+  // Events that came before the reply stay queued for the next tick.
+  queued_ = true;
+  if (!reply) return false;
+  x = reply->root_x;
+  y = reply->root_y;
+  std::free(reply);
+  return true;
 }

@@ -2,8 +2,11 @@
 // What other clients do to our windows: moves, unmaps, state changes, destruction, and
 // windows put above ours. Seen through a connection of its own that the loop never
 // polls; it is read only when a timer ticks anyway, so nothing here wakes the process.
+#include <cstdint>
 #include <map>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "platform/x11/x11.h"
 
@@ -28,19 +31,29 @@ class OutsideWatch {
     bool OthersRestacked = false;  // another program's window was mapped or restacked
   };
 
-  // Starts watching a window of ours; `stacking` also watches the root for windows of
+  // Starts watching a window of ours, which the server must already have made (the
+  // toolkit's connection synced); `stacking` also watches the root for windows of
   // other programs coming up.
   void Watch(Window xid, bool stacking);
   // Stops, before we destroy the window ourselves: its destruction is then ours.
   void Forget(Window xid);
-  // Reads what is already there without waiting.
-  Report Take();
+  // Reads what is already there without waiting, into `report` (kept by the caller so
+  // that a tick allocates nothing).
+  void Take(Report& report);
+  // Where the pointer is on the screen, asked on this connection: a round trip without
+  // Xlib's locks and bookkeeping. False when there is no connection.
+  bool QueryPointer(int& x, int& y);
 
  private:
   bool Open();
-  Display* d_ = nullptr;
+  void Handle(Report& report, const xcb_generic_event_t& e);
+  // The change to record when `about` is ours and the event came the way it listens.
+  Change* Ours(Report& report, Window from, Window about);
+  xcb_connection_t* c_ = nullptr;  // plain XCB: no locks, queues or conversions of Xlib's
   bool failed_ = false;
-  Atom wmState_ = 0, netWmState_ = 0;
+  bool queued_ = false;  // events read while waiting for a reply, not yet taken
+  Window root_ = 0;
+  std::uint32_t wmState_ = 0, netWmState_ = 0;
   int stackers_ = 0;
   struct Watched {
     bool Stacking = false;

@@ -283,16 +283,38 @@ void X11Widgetset::FormUnfocused(WindowHandle wnd) {
 
 void X11Widgetset::LookOutside() {
   if (!fl_display) return;
-  const OutsideWatch::Report report = watch_.Take();
+  OutsideWatch::Report& report = outside_;
+  watch_.Take(report);
   for (const OutsideWatch::Change& change : report.Changes) {
-    // A form may go while an earlier change is handled.
-    for (const auto& [handle, form] : std::map(forms_))
-      if (forms_.count(handle) && form->shown() && fl_xid(form) == change.Xid)
-        form->OutsideChange(change);
+    // Looked up afresh for each: a form may go while an earlier change is handled.
+    const auto form = std::find_if(forms_.begin(), forms_.end(), [&](const auto& entry) {
+      return entry.second->shown() && fl_xid(entry.second) == change.Xid;
+    });
+    if (form != forms_.end()) form->second->OutsideChange(change);
   }
   if (!report.OthersRestacked) return;
   for (const auto& [handle, form] : forms_)
     if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
+}
+
+void X11Widgetset::Sync() {
+  const Window leader = GroupLeader();
+  if (!leader) {
+    XSync(fl_display, False);
+    return;
+  }
+  // To the window's maker, which is us: no event mask names a client. The window is
+  // never mapped, so nobody else sends it anything.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = leader;
+  e.xclient.format = 32;
+  XSendEvent(fl_display, leader, False, NoEventMask, &e);
+  const auto back = [](Display*, XEvent* got, XPointer to) -> Bool {
+    return got->type == ClientMessage && got->xclient.send_event &&
+           got->xclient.window == *reinterpret_cast<const Window*>(to);
+  };
+  XIfEvent(fl_display, &e, back, reinterpret_cast<XPointer>(const_cast<Window*>(&leader)));
 }
 
 void X11Widgetset::Invalidate(WindowHandle wnd) {

@@ -260,6 +260,7 @@ void FormWindow::CreateNative() {
   PaintWithoutExposure();
   SetHints(xid);
   ApplyShape();
+  ws_.Sync();  // the window exists for the server before the watch selects on it
   ws_.Outside().Watch(xid, OwnStacking());
   XMapWindow(fl_display, xid);
   set_visible();

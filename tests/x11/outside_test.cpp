@@ -118,6 +118,45 @@ TEST_F(Outside, NothingIsHeardBetweenTicks) {
   EXPECT_TRUE(PumpUntil([&] { return !events.Moves.empty(); }));
 }
 
+TEST_F(Outside, AMoveReadInWhileThePointerIsAskedForIsStillReportedAtTheNextTick) {
+  RecordingEvents events;
+  Mascot(events);
+  const Window x = Shown();
+  ASSERT_NE(x, 0u);
+  Xdotool({"mousemove", "40", "50"});
+  ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{40, 50}; }));
+  // No timer runs: the move waits in the socket until the pointer is asked for again,
+  // and that question reads it in.
+  OutsideMove(x, 410, 310);
+  Xdotool({"mousemove", "60", "70"});
+  ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{60, 70}; }));
+  EXPECT_TRUE(events.Moves.empty());
+  StartTicking();
+  EXPECT_TRUE(PumpUntil([&] {
+    return !events.Moves.empty() && events.Moves.back() == TRect{410, 310, 610, 450};
+  }));
+}
+
+TEST_F(Outside, AMoveBehindAFloodOfOtherWindowsEventsIsStillReportedAtTheNextTick) {
+  RecordingEvents events;
+  Mascot(events);
+  const Window x = Shown();
+  ASSERT_NE(x, 0u);
+  // Far more than one read of the socket takes, all before the first tick.
+  Display* d = watch_.display();
+  const Window other = XCreateSimpleWindow(d, watch_.Root(), 0, 0, 10, 10, 0, 0, 0);
+  for (int i = 0; i < 1000; ++i) XMoveWindow(d, other, i % 500, i / 500);
+  OutsideMove(x, 420, 320);
+  StartTicking();
+  ASSERT_TRUE(PumpUntil([&] {
+    return !events.Moves.empty() && events.Moves.back() == TRect{420, 320, 620, 460};
+  }));
+  // The first tick takes it, or the second should the server be slow to send it.
+  EXPECT_LE(ticks_.Count, 2);
+  XDestroyWindow(d, other);
+  XSync(d, False);
+}
+
 TEST_F(Outside, ItIsRaisedAboveAWindowAnotherClientPutsOverIt) {
   RecordingEvents events;
   Mascot(events);
