@@ -138,3 +138,45 @@ def region_block(path):
         raise ValueError(f"{path} is not a region block")
     rects = [struct.unpack_from("<4i", data, 4 + 32 + 16 * i) for i in range(count)]
     return (left, top, right, bottom), rects
+
+
+def first_value(pairs, key):
+    """The value of the first pair with that key, or None."""
+    return next((v for k, v in pairs if k == key), None)
+
+
+def numbers(text):
+    """"1,2,3" as (1, 2, 3)."""
+    return tuple(int(v) for v in text.split(","))
+
+
+class Inspector:
+    """The Windows inspector (tests/win32/inspect.cpp), run under Wine; it answers in
+    KEY=VALUE lines.
+
+    Now and then a Wine process fails to start (exit code 1, no output) or hangs before it
+    runs; the inspector says first, on stderr, that it started, so such a start is tried
+    again."""
+
+    def __init__(self, wine_run, state, exe, env=None, timeout=30):
+        self.command = [wine_run, state, exe]
+        self.env = env
+        self.timeout = timeout
+
+    def __call__(self, *args, timeout=None):
+        """Runs one inspector command: (exit code, list of (key, value))."""
+        timeout = timeout or self.timeout
+        for _ in range(3):
+            try:
+                done = subprocess.run([*self.command, *map(str, args)], capture_output=True,
+                                      text=True, encoding="utf-8", errors="replace",
+                                      timeout=timeout, env=self.env, stdin=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired as stuck:
+                if stuck.stderr and b"started" in stuck.stderr:
+                    raise
+                note(f"the inspector hung before {args[0]}; again")
+                continue
+            if "started" in done.stderr:
+                return done.returncode, key_values(done.stdout)
+            note(f"the inspector did not start for {args[0]} (exit {done.returncode}); again")
+        raise RuntimeError(f"the inspector could not run {args}")
