@@ -279,6 +279,14 @@ def start(folder, stored):
     return proc, path
 
 
+def check_click_writes(proc, path):
+    """Chooses the item, which was unchecked: it writes the path."""
+    _, after, where = choose_load_with_windows(proc)
+    expected = (REG_SZ, run_value(path))
+    check("  the item was unchecked: the click wrote the path", after == expected,
+          f"{show(after)}, expected {show(expected)} ({where})")
+
+
 def menu_case(name, folder, stored, checked, twice=False):
     """stored: a function of the path bytes giving the value beforehand (or None)."""
     print(f"-- {name}")
@@ -366,10 +374,7 @@ def error_box_case():
               all(dx >= 0 and dy <= 0 and (dx, dy) != (0, 0) for dx, dy in moves), f"{moves}")
         now = read_value()
         check("  the value is still the DWORD", now == stored, show(now))
-        _, after, where = choose_load_with_windows(proc)
-        expected = (REG_SZ, run_value(path))
-        check("  the item was unchecked: the click wrote the path", after == expected,
-              f"{show(after)}, expected {show(expected)} ({where})")
+        check_click_writes(proc, path)
     finally:
         proc.stop()
 
@@ -415,10 +420,7 @@ def empty_binary_case():
         # A box would come while the form is created, before the mascot shows.
         check("  the mascot comes up", mascot(proc))
         check("  no error box was shown", proc.window("#32770", timeout_ms=0) is None)
-        _, after, where = choose_load_with_windows(proc)
-        expected = (REG_SZ, run_value(path))
-        check("  the item was unchecked: the click wrote the path", after == expected,
-              f"{show(after)}, expected {show(expected)} ({where})")
+        check_click_writes(proc, path)
     finally:
         proc.stop()
 
