@@ -19,7 +19,7 @@ from Xlib import X, Xatom, error
 from Xlib.ext import shape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blackbox_lib import Checks, exit_code, read_state, stop, wait_until  # noqa: E402
+from blackbox_lib import Checks, exit_code, note, read_state, stop, wait_until  # noqa: E402
 from xlook import Look, drag, interior, xdotool  # noqa: E402
 
 state_file, program = sys.argv[1:3]
@@ -48,11 +48,6 @@ LISTS_MINIMISE_ALWAYS = ("openbox", "openbox+picom", "kwin", "kwin-wayland")
 
 def check(name, ok, detail=""):
     return checks.check(name, ok, detail, counted=not wine or name.startswith(WINE_COUNTS))
-
-
-def note(text):
-    print(f"note {text}")
-    sys.stdout.flush()
 
 
 class Program:
@@ -220,8 +215,8 @@ def check_above(w, track):
     other.set_wm_class("other", "Other")
     other.map()
     d.sync()
-    wait_until(lambda: look.viewable(other) and (not managed or look.prop(other, "WM_STATE")), 20,
-               "the other program's window to be shown")
+    wait_until(lambda: look.viewable(other) and (not managed or look.prop(other, "WM_STATE")),
+               20, "the other program's window to be shown")
     other.configure(stack_mode=X.Above)
     look.send_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
     other.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -331,10 +326,9 @@ def check_drag(w, track, s):
     px, py = point
     sx = 12 if px < SW // 2 else -12
     sy = 15 if py < SH // 2 else -15
-    xdotool("mousemove", "--sync", px, py)
     track.pump()
     x0, y0 = track.now()
-    drag([(px + sx * i, py + sy * i) for i in range(1, 11)])
+    drag((px, py), [(px + sx * i, py + sy * i) for i in range(1, 11)])
 
     def moved():
         return track.now()[0] - x0, track.now()[1] - y0

@@ -16,11 +16,12 @@ def xdotool(*args, timeout=30):
     subprocess.run(["xdotool", *map(str, args)], check=True, timeout=timeout)
 
 
-def drag(points):
-    """Presses the left button where the pointer is, moves it through the points (each
-    move done once the pointer is there), and lets go."""
+def drag(start, points):
+    """Presses the left button at `start`, moves the pointer through the points (each
+    move once the last has arrived), and lets go; one xdotool, so that the press comes
+    right after the pointer reached the picture, which drifts away meanwhile."""
     moves = [word for x, y in points for word in ("mousemove", "--sync", x, y)]
-    xdotool("mousedown", 1, *moves, "mouseup", 1)
+    xdotool("mousemove", *start, "mousedown", 1, *moves, "mouseup", 1)
 
 
 def points(rects):

@@ -15,25 +15,27 @@ from Xlib import X, Xatom
 from Xlib.ext import shape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from blackbox_lib import Checks, desktop_env, exit_code, region_block, stop, wait_until  # noqa: E402
+from blackbox_lib import (Checks, desktop_env, exit_code, region_block, stop,  # noqa: E402
+                          wait_until)
 from xlook import Look, drag, interior, points, xdotool, xwininfo_extents  # noqa: E402
 
 flonkie, region_file = sys.argv[1:3]
 checks = Checks()
 check = checks.check
 look = Look()
+screen = look.screen
 
 
 def grab_point(w, rects):
     """The window's place and a point of the picture on it that is on the screen, as
     near the screen's centre as the picture allows (it may have to drift into view)."""
     candidates = interior(rects)
-    centre = (look.screen[0] // 2, look.screen[1] // 2)
+    centre = (screen[0] // 2, screen[1] // 2)
 
     def pick():
         x, y = look.position(w)
         on = [(px, py) for px, py in candidates
-              if 30 <= x + px < look.screen[0] - 30 and 30 <= y + py < look.screen[1] - 30]
+              if 30 <= x + px < screen[0] - 30 and 30 <= y + py < screen[1] - 30]
         if not on:
             return None
         return (x, y), min(on, key=lambda p: abs(x + p[0] - centre[0]) + abs(y + p[1] - centre[1]))
@@ -68,7 +70,8 @@ def check_mascot(proc):
     check("the outline's extents are the region block's bounds (xwininfo)",
           xwininfo_extents(w) == bounds, f"{xwininfo_extents(w)} vs {bounds}")
     expected = points(rects)
-    check("the visible outline is the region block", look.shape_points(w, shape.SK.Bounding) == expected)
+    check("the visible outline is the region block",
+          look.shape_points(w, shape.SK.Bounding) == expected)
     check("clicks pass outside the outline too", look.shape_points(w, shape.SK.Input) == expected)
 
     want = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
@@ -91,10 +94,9 @@ def check_mascot(proc):
 
     # A drag over the picture: down, then towards the screen's centre in steps, then up.
     (x0, y0), (px, py) = grab_point(w, rects)
-    sx = 12 if x0 + px < look.screen[0] // 2 else -12
-    sy = 15 if y0 + py < look.screen[1] // 2 else -15
-    xdotool("mousemove", "--sync", x0 + px, y0 + py)
-    drag([(x0 + px + sx * i, y0 + py + sy * i) for i in range(1, 11)])
+    sx = 12 if x0 + px < screen[0] // 2 else -12
+    sy = 15 if y0 + py < screen[1] // 2 else -15
+    drag((x0 + px, y0 + py), [(x0 + px + sx * i, y0 + py + sy * i) for i in range(1, 11)])
 
     def followed():
         x1, y1 = look.position(w)
@@ -144,19 +146,19 @@ def check_kept_on_the_desktop(w, speed):
           f"at {look.position(w)}")
 
     # Put near the edges, it wraps to wholly off-screen places.
-    xdotool("windowmove", w.id, look.screen[0] - 1, 300)
+    xdotool("windowmove", w.id, screen[0] - 1, 300)
     left = wait_until(lambda: (lambda p: p if p[0] < 0 else None)(look.position(w)), 10,
                       "a wrap past the right edge")
     check("passing the right edge puts it just left of the screen, at minus its width",
           left and -width <= left[0] <= -width + 5 * speed and (left[0] + width) % speed == 0,
           f"at {left}, width {width}")
     xdotool("windowmove", w.id, 300, -height + 1)
-    below = wait_until(lambda: (lambda p: p if p[1] > look.screen[1] else None)(look.position(w)),
+    below = wait_until(lambda: (lambda p: p if p[1] > screen[1] else None)(look.position(w)),
                        10, "a wrap past the top edge")
-    bottom = look.screen[1] + height
+    bottom = screen[1] + height
     check("passing the top edge puts it one height below the screen",
           below and bottom - 5 * speed <= below[1] <= bottom and (bottom - below[1]) % speed == 0,
-          f"at {below}, screen height {look.screen[1]}, height {height}")
+          f"at {below}, screen height {screen[1]}, height {height}")
 
     # Minimise requests, as a key binding or a pager sends them.
     xdotool("windowmove", w.id, 300, 500)
@@ -201,7 +203,7 @@ def check_about_kept(w, pid, speed):
             height + 2 * g.border_width
     slack = 2
     check("at its first showing it is centred on the desktop",
-          abs(x - (look.screen[0] - width) // 2) <= slack and abs(y - (look.screen[1] - height) // 2) <= slack,
+          abs(x - (screen[0] - width) // 2) <= slack and abs(y - (screen[1] - height) // 2) <= slack,
           f"frame at {(x, y)}, size {(width, height)}, extents {ext}")
     states = look.atom_names(about, "_NET_WM_STATE")
     check("it is not on top of everything", "_NET_WM_STATE_ABOVE" not in states, f"{states}")
@@ -240,7 +242,8 @@ def choose_autostart(w):
 def message_boxes(mascot):
     """The program's message boxes on the screen: titled as the program, not the mascot."""
     return [b for b in look.all_windows()
-            if b.id != mascot.id and look.viewable(b) and look.prop(b, "WM_WINDOW_ROLE") != b"TF_Flonkie"
+            if b.id != mascot.id and look.viewable(b)
+            and look.prop(b, "WM_WINDOW_ROLE") != b"TF_Flonkie"
             and b"Flonkie" in (look.prop(b, "WM_NAME"), look.prop(b, "_NET_WM_NAME"))]
 
 

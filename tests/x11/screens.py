@@ -14,7 +14,7 @@ from Xlib.ext import shape
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, desktop_env, hold, region_block, running, stop,  # noqa: E402
                           wait_until)
-from xlook import Look, drag, interior, points, xdotool  # noqa: E402
+from xlook import Look, drag, interior, points  # noqa: E402
 
 flonkie, region_file, monitor_tool = sys.argv[1:4]
 W, H = 217, 214  # the picture
@@ -58,8 +58,8 @@ def drag_to(w, rects, left, top):
     if not found:
         return False
     x0, y0, px, py = found
-    xdotool("mousemove", "--sync", x0 + px, y0 + py)
-    drag([(x0 + px + (left - x0) * i // 8, y0 + py + (top - y0) * i // 8) for i in range(1, 9)])
+    drag((x0 + px, y0 + py),
+         [(x0 + px + (left - x0) * i // 8, y0 + py + (top - y0) * i // 8) for i in range(1, 9)])
     return True
 
 
