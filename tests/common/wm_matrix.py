@@ -305,7 +305,8 @@ interiors = {}
 
 
 def interior_point(w, margin=10):
-    """A point of the outline well inside it, on the screen, nearest the screen's centre."""
+    """A point of the outline well inside it, on the screen, nearest the screen's centre:
+    (on the screen, on the window)."""
     if w.id not in interiors:
         try:
             rects = w.shape_get_rectangles(shape.SK.Bounding).rectangles
@@ -314,32 +315,35 @@ def interior_point(w, margin=10):
         interiors[w.id] = interior([(r.x, r.y, r.x + r.width, r.y + r.height) for r in rects],
                                    margin)
     x, y = look.position(w)
-    on = [(x + px, y + py) for px, py in interiors[w.id]
+    on = [(px, py) for px, py in interiors[w.id]
           if 40 <= x + px < SW - 40 and 40 <= y + py < SH - 40]
-    return min(on, key=lambda p: abs(p[0] - SW // 2) + abs(p[1] - SH // 2)) if on else None
+    if not on:
+        return None
+    px, py = min(on, key=lambda p: abs(x + p[0] - SW // 2) + abs(y + p[1] - SH // 2))
+    return (x + px, y + py), (px, py)
 
 
 def check_drag(w, track, s):
     point = wait_until(lambda: interior_point(w), 90, "a point of the picture on the screen")
     if not check("drag: a point of the picture comes on the screen", point):
         return
-    px, py = point
+    (px, py), grip = point
     sx = 12 if px < SW // 2 else -12
     sy = 15 if py < SH // 2 else -15
     track.pump()
     x0, y0 = track.now()
-    drag((px, py), [(px + sx * i, py + sy * i) for i in range(1, 11)])
 
     def moved():
         return track.now()[0] - x0, track.now()[1] - y0
 
-    def followed():
-        dx, dy = moved()
-        return abs(dx - 10 * sx) <= 3 * s + 2 and abs(dy - 10 * sy) <= 3 * s + 2
+    def follows(dx, dy):
+        track.pump()
+        x, y = moved()
+        return abs(x - dx) <= 3 * s + 2 and abs(y - dy) <= 3 * s + 2
 
-    track.until(followed, 5)
+    drag(w, grip, [(sx, sy)] * 10, follows)
     drop = track.now()
-    check("drag: it moves with the pointer", followed(),
+    check("drag: it moves with the pointer", follows(10 * sx, 10 * sy),
           f"moved {moved()} for the pointer's {(10 * sx, 10 * sy)}")
     xdotool("mousemove", 1, SH - 2)
     start = len(track.positions) - 1
@@ -354,7 +358,7 @@ def open_about(proc, w):
     point = wait_until(lambda: interior_point(w), 60, "a point of the picture on the screen")
     if point is None:
         return None
-    found = look.open_menu(lambda: xdotool("mousemove", *point, "click", 3))
+    found = look.open_menu(lambda: xdotool("mousemove", "--window", w.id, *point[1], "click", 3))
     if not found:
         note("no menu appeared after a right-click on the mascot")
         return None

@@ -16,12 +16,21 @@ def xdotool(*args, timeout=30):
     subprocess.run(["xdotool", *map(str, args)], check=True, timeout=timeout)
 
 
-def drag(start, points):
-    """Presses the left button at `start`, moves the pointer through the points (each
-    move once the last has arrived), and lets go; one xdotool, so that the press comes
-    right after the pointer reached the picture, which drifts away meanwhile."""
-    moves = [word for x, y in points for word in ("mousemove", "--sync", x, y)]
-    xdotool("mousemove", *start, "mousedown", 1, *moves, "mouseup", 1)
+def drag(window, grip, steps, follows, timeout=5):
+    """Presses the left button at `grip` on the window (the press finds the picture where
+    it has drifted to), moves the pointer by each step, then lets go. Each move waits until
+    `follows(dx, dy)` says the window has taken it (dx, dy: the moves so far): the program
+    moves its window by the pointer's offset from where it pressed, which is only right
+    once its last move is done. Once it does not follow, the rest is not waited for."""
+    xdotool("mousemove", "--window", window.id, *grip, "mousedown", 1)
+    following, dx, dy = True, 0, 0
+    for sx, sy in steps:
+        xdotool("mousemove_relative", "--sync", "--", sx, sy)
+        dx, dy = dx + sx, dy + sy
+        if following:
+            following = wait_until(lambda: follows(dx, dy), timeout,
+                                   f"the window to follow the pointer by {dx},{dy}")
+    xdotool("mouseup", 1)
 
 
 def points(rects):

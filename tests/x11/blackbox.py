@@ -96,14 +96,13 @@ def check_mascot(proc):
     (x0, y0), (px, py) = grab_point(w, rects)
     sx = 12 if x0 + px < screen[0] // 2 else -12
     sy = 15 if y0 + py < screen[1] // 2 else -15
-    drag((x0 + px, y0 + py), [(x0 + px + sx * i, y0 + py + sy * i) for i in range(1, 11)])
 
-    def followed():
+    def follows(dx, dy):
         x1, y1 = look.position(w)
-        return abs(x1 - x0 - 10 * sx) <= 6 and abs(y1 - y0 - 10 * sy) <= 6
+        return abs(x1 - x0 - dx) <= 6 and abs(y1 - y0 - dy) <= 6
 
-    wait_until(followed, 5, "the mascot to follow the pointer")
-    check("dragging it moves it with the pointer", followed(),
+    drag(w, (px, py), [(sx, sy)] * 10, follows)
+    check("dragging it moves it with the pointer", follows(10 * sx, 10 * sy),
           f"from {(x0, y0)} to {look.position(w)}, pointer moved {(10 * sx, 10 * sy)}")
     check("a click on it gives it the keyboard focus",
           subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
@@ -173,8 +172,8 @@ def check_kept_on_the_desktop(w, speed):
 
 def open_menu(w):
     """Right-clicks the picture and waits for the menu."""
-    (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
-    return look.open_menu(lambda: xdotool("mousemove", x + px, y + py, "click", 3))
+    _, (px, py) = grab_point(w, region_block(region_file)[1])
+    return look.open_menu(lambda: xdotool("mousemove", "--window", w.id, px, py, "click", 3))
 
 
 def open_about(w, pid):
@@ -469,8 +468,8 @@ def main():
             proc = start(env)
             found = mascot_of(proc)
             if found:
-                (x, y), (px, py) = grab_point(found, region_block(region_file)[1])
-                xdotool("mousemove", x + px, y + py, "click", 1)
+                _, (px, py) = grab_point(found, region_block(region_file)[1])
+                xdotool("mousemove", "--window", found.id, px, py, "click", 1)
                 xdotool("key", "alt+F4")
                 about = about_of(proc.pid)
                 check("Alt+F4 on the character shows the About box", about)

@@ -58,8 +58,13 @@ def drag_to(w, rects, left, top):
     if not found:
         return False
     x0, y0, px, py = found
-    drag((x0 + px, y0 + py),
-         [(x0 + px + (left - x0) * i // 8, y0 + py + (top - y0) * i // 8) for i in range(1, 9)])
+
+    def follows(dx, dy):
+        x1, y1 = look.position(w)
+        return abs(x1 - x0 - dx) <= 12 and abs(y1 - y0 - dy) <= 12
+
+    way = [((left - x0) * i // 8, (top - y0) * i // 8) for i in range(9)]
+    drag(w, (px, py), [(b[0] - a[0], b[1] - a[1]) for a, b in zip(way, way[1:])], follows)
     return True
 
 
