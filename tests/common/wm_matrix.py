@@ -15,29 +15,26 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, Xatom, display, error
+from Xlib import X, Xatom, error
 from Xlib.ext import shape
-from Xlib.protocol import event
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from blackbox_lib import Checks, exit_code, note, read_state, stop, wait_until  # noqa: E402
+from xlook import Look, drag, interior, xdotool  # noqa: E402
 
 state_file, program = sys.argv[1:3]
 wine = "--wine" in sys.argv[3:]
-settings = {}
-for line in open(state_file):
-    key, sep, value = line.strip().partition("=")
-    if sep and not key.startswith("WM_PIDS"):
-        settings[key] = value
+settings = read_state(state_file)
 wm = settings.get("WM", "none")
 managed = wm not in ("none", "picom")
 os.environ["DISPLAY"] = settings["DISPLAY"]
 if settings.get("XAUTHORITY"):
     os.environ["XAUTHORITY"] = settings["XAUTHORITY"]
 
-d = display.Display()
-d.set_error_handler(lambda *_: None)  # windows of others may go at any time
-root = d.screen().root
-SW, SH = d.screen().width_in_pixels, d.screen().height_in_pixels
-results = []
-ICONIC = 3
+look = Look(quiet=True)  # windows of others may go at any time
+d, root = look.d, look.root
+SW, SH = look.screen
+checks = Checks(uncounted="wine")
 
 
 # Under Wine, all but these rest on whether Wine hands the window to the window manager,
@@ -50,122 +47,7 @@ LISTS_MINIMISE_ALWAYS = ("openbox", "openbox+picom", "kwin", "kwin-wayland")
 
 
 def check(name, ok, detail=""):
-    if wine and not name.startswith(WINE_COUNTS):
-        print(f"{'ok  ' if ok else 'wine'} {name}" + (f": {detail}" if detail and not ok else ""))
-        sys.stdout.flush()
-        return ok
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
-
-
-def note(text):
-    print(f"note {text}")
-    sys.stdout.flush()
-
-
-def atom(name):
-    return d.intern_atom(name)
-
-
-def prop(w, name, kind=X.AnyPropertyType):
-    try:
-        p = w.get_full_property(atom(name), kind)
-    except error.XError:
-        return None
-    return p.value if p else None
-
-
-def atom_names(values):
-    return {d.get_atom_name(a) for a in (values or [])}
-
-
-def viewable(w):
-    try:
-        return w.get_attributes().map_state == X.IsViewable
-    except error.XError:
-        return False
-
-
-def parent(w):
-    try:
-        return w.query_tree().parent
-    except error.XError:
-        return None
-
-
-def top_level(w):
-    """The root's child that holds w: the window manager's frame, or w itself."""
-    while w is not None:
-        up = parent(w)
-        if up is None or up.id == root.id:
-            return w
-        w = up
-    return None
-
-
-def all_windows(w=None):
-    try:
-        children = (w or root).query_tree().children
-    except error.XError:
-        return []
-    out = []
-    for c in children:
-        out.append(c)
-        out.extend(all_windows(c))
-    return out
-
-
-def wait_for(what, timeout=20.0):
-    """Polls until `what` gives something true; the limit only keeps a failure short."""
-    until = time.monotonic() + timeout
-    while time.monotonic() < until:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.02)
-    return what()
-
-
-def send_client_message(w, kind, data, to_root=True):
-    ev = event.ClientMessage(window=w, client_type=atom(kind), data=(32, data + [0] * (5 - len(data))))
-    target = root if to_root else w
-    mask = X.SubstructureRedirectMask | X.SubstructureNotifyMask if to_root else 0
-    target.send_event(ev, event_mask=mask)
-    d.sync()
-
-
-def send_delete(w):
-    send_client_message(w, "WM_PROTOCOLS", [atom("WM_DELETE_WINDOW"), X.CurrentTime],
-                        to_root=False)
-
-
-def minimise(w):
-    """What xdotool windowminimize and the managers' key bindings send (ICCCM 4.1.4)."""
-    send_client_message(w, "WM_CHANGE_STATE", [ICONIC])
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
-
-
-def barrier():
-    """Returns once the window manager has handled every request sent before: it handles
-    them in order, and a window mapped now is managed only after them."""
-    if not managed:
-        d.sync()
-        return
-    screen = d.screen()
-    probe = root.create_window(SW - 8, SH - 8, 8, 8, 0, screen.root_depth, X.InputOutput,
-                               X.CopyFromParent, background_pixel=screen.black_pixel,
-                               override_redirect=False)
-    probe.set_wm_name("barrier")
-    probe.map()
-    d.sync()
-    wait_for(lambda: prop(probe, "WM_STATE"), timeout=20)
-    probe.destroy()
-    d.sync()
+    return checks.check(name, ok, detail, counted=not wine or name.startswith(WINE_COUNTS))
 
 
 class Program:
@@ -191,33 +73,23 @@ class Program:
         role = {"mascot": b"TF_Flonkie", "about": b"TF_About"}[kind]
         caption = {"mascot": b"Flonkie", "about": b"About"}[kind]
         found = []
-        for w in all_windows():
-            pids = prop(w, "_NET_WM_PID", Xatom.CARDINAL)
-            if pids is None or not viewable(w):
-                continue
-            if pids[0] != self.proc.pid:
-                continue
+        for w in look.windows_of(self.proc.pid, shown=True):
             # Wine sets no role; it copies the caption, also onto the application's hidden
             # window, which is never as large as the mascot.
-            if prop(w, "WM_WINDOW_ROLE") == role if not wine else \
-                    prop(w, "WM_NAME") == caption and w.get_geometry().width > 50:
+            if look.prop(w, "WM_WINDOW_ROLE") == role if not wine else \
+                    look.prop(w, "WM_NAME") == caption and w.get_geometry().width > 50:
                 found.append(w)
         return found
 
     def window(self, kind, timeout=20):
-        found = wait_for(lambda: self.windows(kind), timeout=timeout)
+        found = wait_until(lambda: self.windows(kind), timeout, f"the {kind} window")
         return found[0] if found else None
 
     def exit_code(self, timeout):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
+        return exit_code(self.proc, timeout)
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+        stop(self.proc)
 
 
 class Track:
@@ -235,7 +107,7 @@ class Track:
         self.chain, w = [], self.w
         while w is not None and w.id != root.id:
             self.chain.append(w)
-            w = parent(w)
+            w = look.parent(w)
         for c in self.chain:
             c.change_attributes(event_mask=X.StructureNotifyMask)
         d.sync()
@@ -343,20 +215,18 @@ def check_above(w, track):
     other.set_wm_class("other", "Other")
     other.map()
     d.sync()
-    wait_for(lambda: viewable(other) and (not managed or prop(other, "WM_STATE")), timeout=20)
+    wait_until(lambda: look.viewable(other) and (not managed or look.prop(other, "WM_STATE")),
+               20, "the other program's window to be shown")
     other.configure(stack_mode=X.Above)
-    send_client_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+    look.send_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
     other.set_input_focus(X.RevertToParent, X.CurrentTime)
     d.sync()
-    barrier()
+    look.barrier()
 
     def above():
-        order = [c.id for c in root.query_tree().children]
-        mine, theirs = top_level(w), top_level(other)
-        return mine is not None and theirs is not None and mine.id in order and \
-            theirs.id in order and order.index(mine.id) > order.index(theirs.id)
+        return look.above(w, other)
 
-    first = wait_for(above, timeout=10)
+    first = wait_until(above, 10, "the mascot above the other window")
     start = len(track.positions)
     track.ticks_after(start, 5)
     check("above: a window another program maps, raises and activates stays under the mascot",
@@ -412,23 +282,21 @@ def check_wraps(w, track, s):
 
 def check_minimise(w, track):
     unmaps = track.unmaps
-    minimise(w)
-    barrier()
+    look.minimise(w)
+    look.barrier()
 
     def shown():
-        states = atom_names(prop(w, "_NET_WM_STATE", Xatom.ATOM))
-        wm_state = prop(w, "WM_STATE")
-        return viewable(w) and "_NET_WM_STATE_HIDDEN" not in states and \
-            (not wm_state or wm_state[0] != ICONIC)
+        states = look.atom_names(w, "_NET_WM_STATE")
+        return look.viewable(w) and "_NET_WM_STATE_HIDDEN" not in states and not look.iconic(w)
 
-    back = wait_for(shown, timeout=10)
+    back = wait_until(shown, 10, "the mascot shown again")
     start = len(track.positions)
     drifting = track.ticks_after(start, 3)
     track.pump()
     check("minimise undone: after a minimise request the mascot is shown and drifts",
           back and drifting,
-          f"viewable {viewable(w)}, _NET_WM_STATE {atom_names(prop(w, '_NET_WM_STATE', Xatom.ATOM))}, "
-          f"WM_STATE {prop(w, 'WM_STATE')}, unmapped {track.unmaps - unmaps} times")
+          f"viewable {look.viewable(w)}, _NET_WM_STATE {look.atom_names(w, '_NET_WM_STATE')}, "
+          f"WM_STATE {look.prop(w, 'WM_STATE')}, unmapped {track.unmaps - unmaps} times")
     if track.unmaps > unmaps:
         note(f"the mascot was unmapped {track.unmaps - unmaps} times before it came back")
 
@@ -437,52 +305,46 @@ interiors = {}
 
 
 def interior_point(w, margin=10):
-    """A point of the outline well inside it, on the screen, nearest the screen's centre."""
+    """A point of the outline well inside it, on the screen, nearest the screen's centre:
+    (on the screen, on the window)."""
     if w.id not in interiors:
         try:
             rects = w.shape_get_rectangles(shape.SK.Bounding).rectangles
         except error.XError:
             return None
-        inside = set()
-        for r in rects:
-            for y in range(r.y, r.y + r.height):
-                inside.update((x, y) for x in range(r.x, r.x + r.width))
-        interiors[w.id] = [p for p in inside if all(
-            q in inside for q in ((p[0] - margin, p[1]), (p[0] + margin, p[1]),
-                                  (p[0], p[1] - margin), (p[0], p[1] + margin)))]
-    x, y = top_left(w)
-    on = [(x + px, y + py) for px, py in interiors[w.id]
+        interiors[w.id] = interior([(r.x, r.y, r.x + r.width, r.y + r.height) for r in rects],
+                                   margin)
+    x, y = look.position(w)
+    on = [(px, py) for px, py in interiors[w.id]
           if 40 <= x + px < SW - 40 and 40 <= y + py < SH - 40]
-    return min(on, key=lambda p: abs(p[0] - SW // 2) + abs(p[1] - SH // 2)) if on else None
-
-
-def top_left(w):
-    t = root.translate_coords(w, 0, 0)
-    return t.x, t.y
+    if not on:
+        return None
+    px, py = min(on, key=lambda p: abs(x + p[0] - SW // 2) + abs(y + p[1] - SH // 2))
+    return (x + px, y + py), (px, py)
 
 
 def check_drag(w, track, s):
-    point = wait_for(lambda: interior_point(w), timeout=90)
+    point = wait_until(lambda: interior_point(w), 90, "a point of the picture on the screen")
     if not check("drag: a point of the picture comes on the screen", point):
         return
-    px, py = point
+    (px, py), grip = point
     sx = 12 if px < SW // 2 else -12
     sy = 15 if py < SH // 2 else -15
-    xdotool("mousemove", px, py)
     track.pump()
     x0, y0 = track.now()
-    xdotool("mousedown", 1)
-    for i in range(1, 11):
-        xdotool("mousemove", px + sx * i, py + sy * i)
-        time.sleep(0.02)
-    xdotool("mouseup", 1)
-    d.sync()
-    track.pump()
+
+    def moved():
+        return track.now()[0] - x0, track.now()[1] - y0
+
+    def follows(dx, dy):
+        track.pump()
+        x, y = moved()
+        return abs(x - dx) <= 3 * s + 2 and abs(y - dy) <= 3 * s + 2
+
+    drag(w, grip, [(sx, sy)] * 10, follows)
     drop = track.now()
-    moved = (drop[0] - x0, drop[1] - y0)
-    check("drag: it moves with the pointer",
-          abs(moved[0] - 10 * sx) <= 3 * s + 2 and abs(moved[1] - 10 * sy) <= 3 * s + 2,
-          f"moved {moved} for the pointer's {(10 * sx, 10 * sy)}")
+    check("drag: it moves with the pointer", follows(10 * sx, 10 * sy),
+          f"moved {moved()} for the pointer's {(10 * sx, 10 * sy)}")
     xdotool("mousemove", 1, SH - 2)
     start = len(track.positions) - 1
     track.ticks_after(start, 5)
@@ -493,21 +355,10 @@ def check_drag(w, track, s):
 
 def open_about(proc, w):
     """Right-click on the picture, then the menu's first item (its title)."""
-    point = wait_for(lambda: interior_point(w), timeout=60)
+    point = wait_until(lambda: interior_point(w), 60, "a point of the picture on the screen")
     if point is None:
         return None
-    before = {c.id for c in root.query_tree().children if viewable(c)}
-    xdotool("mousemove", *point, "click", 3)
-
-    def menu():
-        for c in root.query_tree().children:
-            if c.id not in before and viewable(c) and c.get_attributes().override_redirect:
-                g = c.get_geometry()
-                if g.width > 40 and g.height > 30:
-                    return c, g
-        return None
-
-    found = wait_for(menu, timeout=10)
+    found = look.open_menu(lambda: xdotool("mousemove", "--window", w.id, *point[1], "click", 3))
     if not found:
         note("no menu appeared after a right-click on the mascot")
         return None
@@ -520,10 +371,10 @@ def check_about(proc, w, track):
     about = open_about(proc, w)
     if not check("About: the menu's title item opens the About box", about):
         return
-    allowed = prop(about, "_NET_WM_ALLOWED_ACTIONS", Xatom.ATOM)
+    allowed = look.prop(about, "_NET_WM_ALLOWED_ACTIONS", Xatom.ATOM)
     if allowed is None:
         note("the window manager sets no _NET_WM_ALLOWED_ACTIONS on the About box")
-    names = atom_names(allowed)
+    names = look.atom_names(about, "_NET_WM_ALLOWED_ACTIONS")
     refused = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
     if wm in LISTS_MINIMISE_ALWAYS:
         note(f"{wm} lists minimise whatever the hints say: the box must come back instead")
@@ -532,13 +383,13 @@ def check_about(proc, w, track):
     offered = names & refused
     check("About not minimisable: the frame offers no minimise or maximise", not offered,
           f"allowed actions include {sorted(offered)}")
-    minimise(about)
-    barrier()
-    back = wait_for(lambda: viewable(about) and "_NET_WM_STATE_HIDDEN" not in
-                    atom_names(prop(about, "_NET_WM_STATE", Xatom.ATOM)), timeout=10)
+    look.minimise(about)
+    look.barrier()
+    back = wait_until(lambda: look.viewable(about) and "_NET_WM_STATE_HIDDEN" not in
+                      look.atom_names(about, "_NET_WM_STATE"), 10, "the About box shown")
     check("About not minimisable: a minimise request leaves it shown", back,
-          f"viewable {viewable(about)}, _NET_WM_STATE "
-          f"{atom_names(prop(about, '_NET_WM_STATE', Xatom.ATOM))}")
+          f"viewable {look.viewable(about)}, _NET_WM_STATE "
+          f"{look.atom_names(about, '_NET_WM_STATE')}")
 
     about.destroy()
     d.sync()
@@ -551,11 +402,11 @@ def check_about(proc, w, track):
 
 
 def check_close(proc, w):
-    send_delete(w)
+    look.send_delete(w)
     about = proc.window("about", timeout=20)
     if not check("close request: WM_DELETE_WINDOW to the mascot shows the About box", about):
         return
-    send_delete(about)
+    look.send_delete(about)
     code = proc.exit_code(30)
     check("close request: closing the About box ends the program with exit code 1", code == 1,
           f"exit {code}")
@@ -600,7 +451,4 @@ def main(home):
 
 with tempfile.TemporaryDirectory() as home:
     main(home)
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

@@ -9,10 +9,14 @@ usage: wm_ready.py [--manager] [--compositor] [--timeout SECONDS]
 Exits 0 once all hold, 1 with what was missing when the limit passes.
 """
 import argparse
+import os
 import sys
 import time
 
 from Xlib import X, Xatom, display, error
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from blackbox_lib import wait_until  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--manager", action="store_true")
@@ -21,14 +25,24 @@ parser.add_argument("--timeout", type=float, default=60.0)
 args = parser.parse_args()
 
 until = time.monotonic() + args.timeout
-d = None
-while d is None:
+
+
+def left():
+    return max(0.0, until - time.monotonic())
+
+
+def connect(failures):
     try:
-        d = display.Display()
+        return display.Display()
     except Exception as e:  # the server may still be starting
-        if time.monotonic() > until:
-            sys.exit(f"no X display: {e}")
-        time.sleep(0.05)
+        failures[:] = [e]
+        return None
+
+
+failures = []
+d = wait_until(lambda: connect(failures), left(), "the X display", interval=0.05)
+if d is None:
+    sys.exit(f"no X display: {failures[0] if failures else 'none'}")
 screen = d.screen()
 root = screen.root
 
@@ -63,23 +77,22 @@ def managed_probe():
     try:
         # A manager may pass over a map that comes while it is still starting up (openbox
         # does): the probe is mapped again until one is taken.
-        while time.monotonic() < until:
+        while left() > 0:
             w.unmap()
             w.map()
             d.sync()
-            again = time.monotonic() + 1.0
-            while time.monotonic() < min(again, until):
-                if w.get_full_property(d.intern_atom("WM_STATE"), X.AnyPropertyType):
-                    return True
-                time.sleep(0.05)
+            if wait_until(lambda: w.get_full_property(d.intern_atom("WM_STATE"),
+                                                      X.AnyPropertyType),
+                          min(1.0, left()), "WM_STATE on the probe; it is mapped again",
+                          interval=0.05):
+                return True
         return False
     finally:
         w.destroy()
         d.sync()
 
 
-missing = []
-while True:
+def what_is_missing():
     missing = []
     if args.manager and not redirect_held():
         missing.append("nobody selects SubstructureRedirect on the root")
@@ -87,9 +100,11 @@ while True:
         missing.append("_NET_SUPPORTING_WM_CHECK names no live check window")
     if args.compositor and not compositor_owned():
         missing.append("no owner of the _NET_WM_CM_S selection")
-    if not missing or time.monotonic() > until:
-        break
-    time.sleep(0.05)
+    return missing
+
+
+wait_until(lambda: not what_is_missing(), left(), "the desktop to be ready", interval=0.05)
+missing = what_is_missing()
 if not missing and args.manager and not managed_probe():
     missing.append("a mapped window got no WM_STATE")
 if missing:

@@ -14,21 +14,17 @@ import signal
 import struct
 import subprocess
 import sys
-import time
 
 from notices_check import check_notices
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks, desktop_env, read_state, running, wait_until  # noqa: E402
 
 build_dir, built, strip, cmake, version, state, scratch, link_map = sys.argv[1:9]
 APPSTREAM_ID = "org.flonkie.Flonkie"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
+checks = Checks()
+check = checks.check
 
 
 def run(*args, **kw):
@@ -231,55 +227,26 @@ def check_files(root):
 
 def check_window(exe):
     """Starts the installed program on the private display and looks for its mascot window."""
-    env_vars = dict(line.strip().split("=", 1) for line in open(state) if "=" in line)
-    from Xlib import X, Xatom, display
+    from xlook import Look  # python3-xlib: only this part needs it
 
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "runtime")
-    for d in (home, runtime):
-        os.makedirs(d, mode=0o700, exist_ok=True)
-    env = dict(os.environ, DISPLAY=env_vars["DISPLAY"], HOME=home,
-               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=runtime)
+    shown = read_state(state)["DISPLAY"]
+    env = desktop_env(os.path.join(scratch, "home"), DISPLAY=shown)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("SESSION_MANAGER", None)
-    d = display.Display(env_vars["DISPLAY"])
-    role, pid_atom = d.intern_atom("WM_WINDOW_ROLE"), d.intern_atom("_NET_WM_PID")
-
-    def mascot(pid):
-        todo = list(d.screen().root.query_tree().children)
-        while todo:
-            w = todo.pop()
-            try:
-                todo.extend(w.query_tree().children)
-                pids = w.get_full_property(pid_atom, Xatom.CARDINAL)
-                names = w.get_full_property(role, X.AnyPropertyType)
-                if (pids and pids.value[0] == pid and names and names.value == b"TF_Flonkie" and
-                        w.get_attributes().map_state == X.IsViewable):
-                    return w
-            except Exception:  # gone meanwhile
-                continue
-        return None
-
+    look = Look(shown)
     proc = subprocess.Popen([exe], env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        found = None
-        until = time.monotonic() + 60  # only keeps a failure short
-        while not found and proc.poll() is None and time.monotonic() < until:
-            found = mascot(proc.pid)
-            time.sleep(0.05)
+    with running(proc, signal.SIGTERM):
+        def ended():
+            """the program ended"""
+            return proc.poll() is not None
+
+        found = wait_until(lambda: look.windows_of(proc.pid, "TF_Flonkie", shown=True), 60,
+                           "the mascot window", interval=0.05, give_up=ended)
         check("the installed program shows its mascot window", found,
               f"exit {proc.poll()}" if proc.poll() is not None else "no window")
         check("the running program is the installed file",
               os.path.realpath(f"/proc/{proc.pid}/exe") == os.path.realpath(exe))
-    finally:
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
 
 
 def main():
@@ -344,7 +311,4 @@ def main():
 
 
 main()
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

@@ -11,9 +11,11 @@ import os
 import struct
 import subprocess
 import sys
-import time
 
 from notices_check import check_notices
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks, Inspector, exit_code, key_values, stop, wait_until  # noqa: E402
 
 wine_run, state, installer, built_exe, inspect_exe, pkgtool, version, link_map = sys.argv[1:9]
 NOTICES = "THIRD-PARTY-NOTICES.txt"
@@ -22,14 +24,9 @@ RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flonkie"
 # Command-line arguments with non-ASCII letters reach Wine intact only in a UTF-8 locale.
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
+checks = Checks()
+check = checks.check
+inspect = Inspector(wine_run, state, inspect_exe, env=ENV, timeout=120)
 
 
 def wine(*args, timeout=120):
@@ -39,7 +36,7 @@ def wine(*args, timeout=120):
 
 
 def pairs(text):
-    return dict(line.strip().split("=", 1) for line in text.splitlines() if "=" in line)
+    return dict(key_values(text))
 
 
 def run_windows(command_line):
@@ -154,26 +151,28 @@ def lnk_fields(path):
 
 
 def find_window(timeout_ms):
-    done = wine(inspect_exe, "find", "TF_Flonkie", "Flonkie", str(timeout_ms),
-                timeout=timeout_ms / 1000 + 60)
-    return pairs(done.stdout) if done.returncode == 0 else None
+    code, found = inspect("find", "TF_Flonkie", "Flonkie", timeout_ms,
+                          timeout=timeout_ms / 1000 + 60)
+    return dict(found) if code == 0 else None
 
 
 def find_shown_window():
     """The mascot window once it is on screen: it exists a moment before it is shown."""
-    found = find_window(60000)
-    for _ in range(100):
-        if not found or found.get("visible") == "1":
-            break
-        time.sleep(0.1)
-        found = find_window(0)
-    return found
+    found = [find_window(60000)]
+
+    def shown():
+        if found[0] and found[0].get("visible") != "1":
+            found[0] = find_window(0)
+        return not found[0] or found[0].get("visible") == "1"
+
+    wait_until(shown, 10, "the mascot window to be shown", interval=0.1)
+    return found[0]
 
 
 def stop_program():
     found = find_window(0)
     if found:
-        wine(inspect_exe, "quit", found["tid"])
+        inspect("quit", found["tid"])
 
 
 def start_from_shortcut(link):
@@ -211,12 +210,12 @@ def check_removed(name, install_dir, before):
 
 def setup_controls(dialog):
     """The visible controls of the setup window and of the page inside it, by their text."""
-    done = wine(inspect_exe, "children", dialog)
+    _, found = inspect("children", dialog)
     controls = []
-    for line in done.stdout.splitlines():
-        if not line.startswith("child="):
+    for key, value in found:
+        if key != "child":
             continue
-        head, _, text = line.partition(" text=")
+        head, _, text = f"child={value}".partition(" text=")
         fields = dict(f.split("=", 1) for f in head.split())
         if fields.get("visible") == "1":
             controls.append({**fields, "text": text.strip()})
@@ -226,22 +225,20 @@ def setup_controls(dialog):
 def wait_for_page(dialog, wanted_text, button_text, seconds=60):
     """Waits until a control shows WANTED_TEXT and an enabled button reads BUTTON_TEXT; the
     controls then, or None."""
-    until = time.monotonic() + seconds  # only keeps a failure short
-    while time.monotonic() < until:
+    def page():
         controls = setup_controls(dialog)
         shown = [c["text"].replace("&", "") for c in controls]
         disabled = 0x08000000  # WS_DISABLED
         button = next((c for c in controls if c["class"] == "Button" and
                        c["text"].replace("&", "") == button_text and
                        not int(c["style"], 16) & disabled), None)
-        if button and any(wanted_text in s for s in shown):
-            return controls, button
-        time.sleep(0.2)
-    return None, None
+        return (controls, button) if button and any(wanted_text in s for s in shown) else None
+
+    return wait_until(page, seconds, f"the page \"{wanted_text}\"", interval=0.2) or (None, None)
 
 
 def click(button):
-    return wine(inspect_exe, "post", button["child"], str(BM_CLICK), "0", "0").returncode == 0
+    return inspect("post", button["child"], BM_CLICK, 0, 0)[0] == 0
 
 
 def interactive_round(default_dir):
@@ -252,8 +249,7 @@ def interactive_round(default_dir):
     setup = subprocess.Popen([wine_run, state, windows_path(installer)], stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
     try:
-        found = pairs(wine(inspect_exe, "find", "#32770", "Flonkie Setup", "60000",
-                           timeout=120).stdout)
+        found = dict(inspect("find", "#32770", "Flonkie Setup", 60000, timeout=120)[1])
         if not check(f"{name}: the setup window \"Flonkie Setup\" opens", found.get("hwnd")):
             return
         dialog = found["hwnd"]
@@ -279,10 +275,8 @@ def interactive_round(default_dir):
                       int(box["style"], 16) & 0xF in (2, 3), f"{box}")  # BS_(AUTO)CHECKBOX
             if not check(f"{name}: {button_text} on the {page} can be clicked", click(button)):
                 return
-        try:
-            code = setup.wait(timeout=120)
-        except subprocess.TimeoutExpired:
-            code = "still running"
+        code = exit_code(setup, 120)
+        code = "still running" if code is None else code
         check(f"{name}: the installer ends after Finish", code == 0, f"{code}")
         exe = default_dir + r"\flonkie.exe"
         folder = unix_path(default_dir)
@@ -297,8 +291,7 @@ def interactive_round(default_dir):
         if uninstall_quietly(name):
             check_removed(name, default_dir, before)
     finally:
-        if setup.poll() is None:
-            setup.kill()
+        stop(setup)
         stop_program()
 
 
@@ -447,7 +440,4 @@ try:
     main()
 except subprocess.TimeoutExpired as e:
     check("every Wine command finishes", False, f"{e}")
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

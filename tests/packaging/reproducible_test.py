@@ -13,16 +13,13 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks  # noqa: E402
+
 source, build_dir, preset, scratch, cmake = sys.argv[1:6]
 wanted = sys.argv[6:]
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
+checks = Checks()
+check = checks.check
 
 
 def run(*args, cwd=None):
@@ -92,7 +89,4 @@ if check("the source is a git checkout", commit, source):
         for folder in (first_dir, second_dir):
             shutil.rmtree(folder, ignore_errors=True)
 
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

@@ -3,19 +3,18 @@
 
 usage: zip_test.py ZIP FLONKIE_EXE VERSION LINK_MAP
 """
+import os
 import sys
 import zipfile
 
 from notices_check import check_notices
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks  # noqa: E402
+
 archive, built_exe, version, link_map = sys.argv[1:5]
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    return ok
+checks = Checks()
+check = checks.check
 
 
 def main():
@@ -48,7 +47,4 @@ def main():
 
 
 main()
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

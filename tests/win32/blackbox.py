@@ -3,52 +3,26 @@
 
 usage: blackbox.py WINE_RUN STATE FLONKIE_EXE INSPECT_EXE FLONKREGION_RGN
 """
-import struct
+import os
 import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import (Checks, Inspector, exit_code, first_value as first,  # noqa: E402
+                          region_block, running, wait_until)
 
 WS_EX_TOOLWINDOW = 0x80
 WS_EX_TOPMOST = 0x8
 WS_EX_APPWINDOW = 0x40000
 
 wine_run, state, flonkie, inspect_exe, region_file = sys.argv[1:6]
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(ok)
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
+checks = Checks()
+check = checks.check
+inspect = Inspector(wine_run, state, inspect_exe, timeout=60)
 
 
 def windows_path(path):
     return "Z:" + path.replace("/", "\\")
-
-
-def inspect(*args, timeout=60):
-    """Runs the inspector; returns (exit code, list of (key, value))."""
-    done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)], capture_output=True,
-                          text=True, timeout=timeout)
-    pairs = []
-    for line in done.stdout.splitlines():
-        key, _, value = line.strip().partition("=")
-        pairs.append((key, value))
-    return done.returncode, pairs
-
-
-def first(pairs, key):
-    return next((v for k, v in pairs if k == key), None)
-
-
-def region_rects(path):
-    """The rectangles of the region resource: a length, then an RGNDATA block."""
-    data = open(path, "rb").read()
-    (length,) = struct.unpack_from("<I", data, 0)
-    size, kind, count, _, *_ = struct.unpack_from("<IIII4i", data, 4)
-    assert size == 32 and kind == 1 and 4 + length <= len(data), "not a region block"
-    return [tuple(struct.unpack_from("<4i", data, 4 + 32 + 16 * i)) for i in range(count)]
 
 
 def taskbar_buttons(pid):
@@ -90,7 +64,7 @@ def movement(positions, screen):
 def main():
     first_instance = subprocess.Popen([wine_run, state, flonkie], stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL)
-    try:
+    with running(first_instance):
         code, found = inspect("find", "TF_Flonkie", "Flonkie", 60000, timeout=120)
         if not check("the mascot window appears", code == 0):
             return
@@ -101,18 +75,20 @@ def main():
 
         _, pairs = inspect("region", hwnd)
         shape = [tuple(int(v) for v in value.split(",")) for key, value in pairs if key == "rect"]
-        expected = region_rects(region_file)
+        expected = region_block(region_file)[1]
         check("the window region is FLONKREGION", shape == expected,
               f"{len(shape)} rectangles, expected {len(expected)}")
 
         inspect("activate", hwnd)
         # The program hides its application window when it hears of the activation.
-        deadline = time.monotonic() + 15
-        while True:
-            windows, buttons, apps = taskbar_buttons(pid)
-            if not buttons or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
+        seen = []
+
+        def no_buttons():
+            seen[:] = taskbar_buttons(pid)
+            return not seen[1]
+
+        wait_until(no_buttons, 15, "no taskbar button", interval=0.2)
+        windows, buttons, apps = seen
         check("no window of the program gets a taskbar button", not buttons,
               f"{buttons} of {windows}")
         check("the application window exists and is hidden",
@@ -152,19 +128,9 @@ def main():
 
         code, _ = inspect("quit", tid)
         check("WM_QUIT can be posted to the mascot's thread", code == 0)
-        try:
-            exit_code = first_instance.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            exit_code = None
-        check("WM_QUIT ends the program with exit code 1", exit_code == 1, f"exit {exit_code}")
-    finally:
-        if first_instance.poll() is None:
-            first_instance.kill()
-            first_instance.wait()
+        code = exit_code(first_instance, 30)
+        check("WM_QUIT ends the program with exit code 1", code == 1, f"exit {code}")
 
 
 main()
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

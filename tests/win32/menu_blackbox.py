@@ -10,13 +10,15 @@ Needs Debian's python3 with python3-xlib (screen pixels, pointer, close by the X
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
-import time
 
-from Xlib import X, display
-from Xlib.protocol import event
+from Xlib import X
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import (Checks, Inspector, first_value as first, hold, note,  # noqa: E402
+                          numbers, read_state, region_block, wait_until)
+from xlook import Look  # noqa: E402
 
 RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
 VALUE = "Flonkie"
@@ -29,62 +31,14 @@ ABOUT_BACKGROUND = (227, 229, 212)
 LOAD_WITH_WINDOWS_KEYS = "down,down,down,return"
 
 wine_run, state, flonkie_exe, inspect_exe, region_file = sys.argv[1:6]
-settings = dict(line.strip().split("=", 1) for line in open(state) if "=" in line)
+settings = read_state(state)
 drive_c = os.path.join(settings["WINEPREFIX"], "drive_c")
 # Wine takes file names and arguments in the locale's encoding; make that UTF-8 whatever
 # the caller had, so that the non-ASCII folder is found under its name.
 env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
-
-
-def inspect(*args, timeout=30):
-    """Runs the inspector; returns (exit code, list of (key, value)).
-
-    Now and then a Wine process fails to start (exit code 1, no output) or hangs before it
-    runs; the inspector says first that it started, so such a start can be tried again."""
-    for _ in range(3):
-        try:
-            done = subprocess.run([wine_run, state, inspect_exe, *map(str, args)],
-                                  capture_output=True, text=True, timeout=timeout, env=env)
-        except subprocess.TimeoutExpired as stuck:
-            if stuck.stderr and b"started" in stuck.stderr:
-                raise
-            print(f"note: the inspector hung before {args[0]}; again")
-            continue
-        if "started" in done.stderr:
-            break
-        print(f"note: the inspector did not start for {args[0]} (exit {done.returncode}); again")
-    else:
-        raise RuntimeError(f"the inspector could not run {args}")
-    pairs = []
-    for line in done.stdout.splitlines():
-        key, _, value = line.strip().partition("=")
-        pairs.append((key, value))
-    return done.returncode, pairs
-
-
-def first(pairs, key):
-    return next((v for k, v in pairs if k == key), None)
-
-
-def numbers(text):
-    return tuple(int(v) for v in text.split(","))
-
-
-def region_rects(path):
-    """The rectangles of the region resource: a length, then an RGNDATA block."""
-    data = open(path, "rb").read()
-    (length,) = struct.unpack_from("<I", data, 0)
-    size, kind, count, _, *_ = struct.unpack_from("<IIII4i", data, 4)
-    assert size == 32 and kind == 1 and 4 + length <= len(data), "not a region block"
-    return [tuple(struct.unpack_from("<4i", data, 4 + 32 + 16 * i)) for i in range(count)]
+checks = Checks()
+check = checks.check
+inspect = Inspector(wine_run, state, inspect_exe, env=env)
 
 
 # --- the Run value -----------------------------------------------------------------------
@@ -160,7 +114,7 @@ class Flonkie:
                 break
             # Not a word: the runner itself did not start (see inspect).
             self.runner.communicate()
-            print("note: the inspector did not start for run; again")
+            note("the inspector did not start for run; again")
         if self.pid is None:
             self.runner.communicate()
             raise RuntimeError(f"could not start {windows_path}: error {self.error}")
@@ -212,8 +166,8 @@ def install(folder):
 
 # --- the screen ----------------------------------------------------------------------------
 
-screen_display = display.Display(settings["DISPLAY"])
-root = screen_display.screen().root
+look = Look(settings["DISPLAY"])
+root = look.root
 
 
 def pixels(left, top, width, height):
@@ -235,7 +189,7 @@ def park_pointer(away_from, screen):
     x = screen[0] - 2 if away_from[0] < screen[0] // 2 else 1
     y = screen[1] - 2 if away_from[1] < screen[1] // 2 else 1
     root.warp_pointer(x, y)
-    screen_display.sync()
+    look.d.sync()
 
 
 def x_window_of(win_rect):
@@ -253,15 +207,6 @@ def x_window_of(win_rect):
     return found[0] if len(found) == 1 else None
 
 
-def send_delete_window(window):
-    protocols = screen_display.intern_atom("WM_PROTOCOLS")
-    delete = screen_display.intern_atom("WM_DELETE_WINDOW")
-    message = event.ClientMessage(window=window, client_type=protocols,
-                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(message, event_mask=0)
-    screen_display.sync()
-
-
 # --- the menu ------------------------------------------------------------------------------
 
 def mascot(proc):
@@ -274,8 +219,7 @@ def mascot(proc):
 
 def opaque_point(hwnd, screen, timeout=20):
     """A client point inside the window's region that is on the screen, well off its edges."""
-    deadline = time.monotonic() + timeout
-    while True:
+    def on_screen():
         _, pairs = inspect("region", hwnd)
         rects = [numbers(v) for k, v in pairs if k == "rect"]
         # No frame: window, client and region coordinates are the same.
@@ -285,14 +229,15 @@ def opaque_point(hwnd, screen, timeout=20):
         for r in rects:
             x, y = (r[0] + r[2]) // 2, (r[1] + r[3]) // 2
             if 40 <= left + x < screen[0] - 40 and 40 <= top + y < screen[1] - 40:
-                candidates.append((r[2] - r[0], x, y))
-        # The window wraps round the screen edges; wait for enough of it to be on screen.
-        if candidates or time.monotonic() > deadline:
-            break
-        time.sleep(0.5)
+                candidates.append((r[2] - r[0], x, y, left, top))
+        return candidates
+
+    # The window wraps round the screen edges; wait for enough of it to be on screen.
+    candidates = wait_until(on_screen, timeout, "enough of the mascot on the screen",
+                            interval=0.5)
     if not candidates:
         return None, None
-    _, x, y = max(candidates)
+    _, x, y, left, top = max(candidates)
     return (x, y), (left + x, top + y)
 
 
@@ -332,6 +277,14 @@ def start(folder, stored):
     check(f"  it runs as {where}", path == where.encode(f"cp{acp}"),
           f"module {path!r}")
     return proc, path
+
+
+def check_click_writes(proc, path):
+    """Chooses the item, which was unchecked: it writes the path."""
+    _, after, where = choose_load_with_windows(proc)
+    expected = (REG_SZ, run_value(path))
+    check("  the item was unchecked: the click wrote the path", after == expected,
+          f"{show(after)}, expected {show(expected)} ({where})")
 
 
 def menu_case(name, folder, stored, checked, twice=False):
@@ -386,14 +339,14 @@ def error_box_case():
         red = 0
         if icons:
             l, t, r, b = numbers(icons[0]["rect"])
-            deadline = time.monotonic() + 5
-            # Error icons are red; the other kinds are blue or yellow.
-            while True:
-                red = sum(1 for row in pixels(l, t, r - l, b - t) for (pr, pg, pb) in row
-                          if pr > 150 and pg < 100 and pb < 100) / ((r - l) * (b - t))
-                if red > 0.25 or time.monotonic() > deadline:
-                    break
-                time.sleep(0.2)
+
+            def redness():
+                # Error icons are red; the other kinds are blue or yellow.
+                return sum(1 for row in pixels(l, t, r - l, b - t) for (pr, pg, pb) in row
+                           if pr > 150 and pg < 100 and pb < 100) / ((r - l) * (b - t))
+
+            wait_until(lambda: redness() > 0.25, 5, "the icon to be painted", interval=0.2)
+            red = redness()
         check("  it shows the error icon", icons and red > 0.25,
               f"{len(icons)} icons, {red:.0%} red")
         now = read_value()
@@ -406,7 +359,7 @@ def error_box_case():
         hwnd, rect, screen = found
         _, pairs = inspect("region", hwnd)
         shape = [numbers(v) for k, v in pairs if k == "rect"]
-        check("  it is shaped by FLONKREGION", shape == region_rects(region_file),
+        check("  it is shaped by FLONKREGION", shape == region_block(region_file)[1],
               f"{len(shape)} rectangles")
         width, height = rect[2] - rect[0], rect[3] - rect[1]
         # Placed at random inside the screen, then moving as much right as up: until it
@@ -421,10 +374,7 @@ def error_box_case():
               all(dx >= 0 and dy <= 0 and (dx, dy) != (0, 0) for dx, dy in moves), f"{moves}")
         now = read_value()
         check("  the value is still the DWORD", now == stored, show(now))
-        _, after, where = choose_load_with_windows(proc)
-        expected = (REG_SZ, run_value(path))
-        check("  the item was unchecked: the click wrote the path", after == expected,
-              f"{show(after)}, expected {show(expected)} ({where})")
+        check_click_writes(proc, path)
     finally:
         proc.stop()
 
@@ -470,10 +420,7 @@ def empty_binary_case():
         # A box would come while the form is created, before the mascot shows.
         check("  the mascot comes up", mascot(proc))
         check("  no error box was shown", proc.window("#32770", timeout_ms=0) is None)
-        _, after, where = choose_load_with_windows(proc)
-        expected = (REG_SZ, run_value(path))
-        check("  the item was unchecked: the click wrote the path", after == expected,
-              f"{show(after)}, expected {show(expected)} ({where})")
+        check_click_writes(proc, path)
     finally:
         proc.stop()
 
@@ -499,15 +446,16 @@ def close_case(name, request, look_at_colour):
             width, height = right - left, bottom - top
             # Bare background: left of the picture, below it, right of the memo.
             spots = [(4, 140), (2, 2), (2, height - 3), (width - 3, height - 3)]
-            deadline = time.monotonic() + 5
-            while True:
-                colours = [pixel(left + x, top + y) for x, y in spots]
-                if all(c == ABOUT_BACKGROUND for c in colours) or time.monotonic() > deadline:
-                    break
-                time.sleep(0.2)
+
+            def background():
+                return [pixel(left + x, top + y) for x, y in spots]
+
+            wait_until(lambda: all(c == ABOUT_BACKGROUND for c in background()), 5,
+                       "the About box to be painted", interval=0.2)
+            colours = background()
             check("  its background is RGB(227,229,212)",
                   all(c == ABOUT_BACKGROUND for c in colours), f"{list(zip(spots, colours))}")
-        time.sleep(1)
+        hold(1, "a while with the box open, in which the program must not end")
         check("  the program runs on while the box is open", proc.running(),
               f"exit {proc.wait_exit(0)}")
         inspect("post", about["hwnd"], WM_CLOSE, 0, 0)
@@ -527,7 +475,7 @@ def by_delete_window(hwnd, _):
         _, pairs = inspect("client", hwnd)
         window = x_window_of(numbers(first(pairs, "client")))
         if window is not None:
-            send_delete_window(window)
+            look.send_delete(window)
             return True
     return False
 
@@ -570,7 +518,4 @@ finally:
     # Later tests start the program too; a value left here would change what they see.
     inspect("reglock", RUN_KEY, 0)
     store_value(None)
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

@@ -10,19 +10,20 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 from Xlib import X, Xatom
 from Xlib.ext import shape
-from Xlib.protocol import event
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xlook import (all_windows, atom, check, d, drift_steps, exit_code, interior,  # noqa: E402
-                   points, position, prop, region_block, root, screen, send_delete,
-                   shape_points, summary, viewable, wait_for, windows_of, xdotool,
-                   xwininfo_extents)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import (Checks, desktop_env, exit_code, region_block, stop,  # noqa: E402
+                          wait_until)
+from xlook import Look, drag, interior, points, xdotool, xwininfo_extents  # noqa: E402
 
 flonkie, region_file = sys.argv[1:3]
+checks = Checks()
+check = checks.check
+look = Look()
+screen = look.screen
 
 
 def grab_point(w, rects):
@@ -32,14 +33,14 @@ def grab_point(w, rects):
     centre = (screen[0] // 2, screen[1] // 2)
 
     def pick():
-        x, y = position(w)
+        x, y = look.position(w)
         on = [(px, py) for px, py in candidates
               if 30 <= x + px < screen[0] - 30 and 30 <= y + py < screen[1] - 30]
         if not on:
             return None
         return (x, y), min(on, key=lambda p: abs(x + p[0] - centre[0]) + abs(y + p[1] - centre[1]))
 
-    return wait_for(pick, timeout=90)
+    return wait_until(pick, 90, "a point of the picture to come on the screen")
 
 
 # Root passes over a folder's mode; without this right it is held to it like anyone.
@@ -51,33 +52,41 @@ def start(env):
                             stderr=subprocess.STDOUT)
 
 
-def check_mascot(proc, env):
-    found = wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
-    if not check("the mascot window appears", found):
+def mascot_of(proc):
+    return look.shown_window(proc.pid, "TF_Flonkie", 30, "the mascot window")
+
+
+def about_of(pid, timeout=10):
+    return look.shown_window(pid, "TF_About", timeout, "the About box")
+
+
+def check_mascot(proc):
+    w = mascot_of(proc)
+    if not check("the mascot window appears", w):
         return None
-    w = found[0]
-    check("its caption is Flonkie", prop(w, "_NET_WM_NAME") == b"Flonkie")
+    check("its caption is Flonkie", look.prop(w, "_NET_WM_NAME") == b"Flonkie")
 
     bounds, rects = region_block(region_file)
     check("the outline's extents are the region block's bounds (xwininfo)",
           xwininfo_extents(w) == bounds, f"{xwininfo_extents(w)} vs {bounds}")
     expected = points(rects)
-    check("the visible outline is the region block", shape_points(w, shape.SK.Bounding) == expected)
-    check("clicks pass outside the outline too", shape_points(w, shape.SK.Input) == expected)
+    check("the visible outline is the region block",
+          look.shape_points(w, shape.SK.Bounding) == expected)
+    check("clicks pass outside the outline too", look.shape_points(w, shape.SK.Input) == expected)
 
     want = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 
     def states():
-        return {d.get_atom_name(a) for a in (prop(w, "_NET_WM_STATE", Xatom.ATOM) or [])}
+        return look.atom_names(w, "_NET_WM_STATE")
 
     # A window manager may write its own view of the state; the program puts its own back.
     check("it stays on top and out of the taskbar and the pager",
-          wait_for(lambda: want <= states(), timeout=10), f"{states()}")
-    shown = [x for x in windows_of(proc.pid) if viewable(x)]
+          wait_until(lambda: want <= states(), 10, "the mascot's _NET_WM_STATE"), f"{states()}")
+    shown = [x for x in look.windows_of(proc.pid) if look.viewable(x)]
     check("no other window of the program shows", shown == [w],
-          f"{[prop(x, 'WM_WINDOW_ROLE') for x in shown]}")
+          f"{[look.prop(x, 'WM_WINDOW_ROLE') for x in shown]}")
 
-    steps, odd = drift_steps(w)
+    steps, odd = look.drift_steps(w, 2.5)
     check("it drifts up and to the right by 2 or 3 pixels a tick",
           len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in (2, 3),
           f"steps {steps}, odd moves {odd}")
@@ -87,90 +96,64 @@ def check_mascot(proc, env):
     (x0, y0), (px, py) = grab_point(w, rects)
     sx = 12 if x0 + px < screen[0] // 2 else -12
     sy = 15 if y0 + py < screen[1] // 2 else -15
-    xdotool("mousemove", x0 + px, y0 + py)
-    xdotool("mousedown", 1)
-    for i in range(1, 11):
-        xdotool("mousemove", x0 + px + sx * i, y0 + py + sy * i)
-        time.sleep(0.02)
-    xdotool("mouseup", 1)
-    time.sleep(0.05)
-    x1, y1 = position(w)
-    check("dragging it moves it with the pointer",
-          abs(x1 - x0 - 10 * sx) <= 6 and abs(y1 - y0 - 10 * sy) <= 6,
-          f"from {(x0, y0)} to {(x1, y1)}, pointer moved {(10 * sx, 10 * sy)}")
+
+    def follows(dx, dy):
+        x1, y1 = look.position(w)
+        return abs(x1 - x0 - dx) <= 6 and abs(y1 - y0 - dy) <= 6
+
+    drag(w, (px, py), [(sx, sy)] * 10, follows)
+    check("dragging it moves it with the pointer", follows(10 * sx, 10 * sy),
+          f"from {(x0, y0)} to {look.position(w)}, pointer moved {(10 * sx, 10 * sy)}")
     check("a click on it gives it the keyboard focus",
           subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
                          text=True).stdout.strip() == str(w.id))
     return w, speed
 
 
-def top_level(w):
-    """The window's ancestor that is a child of the root: its frame under a window manager."""
-    while True:
-        parent = w.query_tree().parent
-        if parent.id == root.id:
-            return w
-        w = parent
-
-
-def above(w, other):
-    order = [c.id for c in root.query_tree().children]  # bottom first
-    return order.index(top_level(w).id) > order.index(top_level(other).id)
-
-
 def window_manager():
-    return prop(root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW) is not None
-
-
-def send_to_root(w, message, values):
-    ev = event.ClientMessage(window=w, client_type=atom(message),
-                             data=(32, (list(values) + [0] * 5)[:5]))
-    root.send_event(ev, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-    d.flush()
+    return look.prop(look.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW) is not None
 
 
 def drifted_from(w, start, speed, most=8):
     """The place once it has made 1..most steps from `start`, else None."""
-    x, y = position(w)
+    x, y = look.position(w)
     k = (x - start[0]) // speed
     return (x, y) if x - start[0] == start[1] - y == k * speed and 0 < k <= most else None
-
-
-def iconic(w):
-    state = prop(w, "WM_STATE")
-    return bool(state) and state[0] == 3
 
 
 def check_kept_on_the_desktop(w, speed):
     """What another program or the window manager does to the mascot does not lose it."""
     width, height = w.get_geometry().width, w.get_geometry().height
     # Another program's window, mapped over it, raised and activated.
-    x, y = position(w)
-    other = root.create_window(max(0, x - 50), max(0, y - 50), 400, 400, 0, X.CopyFromParent,
-                               background_pixel=d.screen().white_pixel)
+    x, y = look.position(w)
+    other = look.root.create_window(max(0, x - 50), max(0, y - 50), 400, 400, 0, X.CopyFromParent,
+                               background_pixel=look.d.screen().white_pixel)
     other.set_wm_name("another program")
     other.map()
     other.configure(stack_mode=X.Above)
-    send_to_root(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
-    d.sync()
+    look.send_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
     check("it stays above another program's window raised over it",
-          wait_for(lambda: viewable(other) and above(w, other), timeout=10))
+          wait_until(lambda: look.viewable(other) and look.above(w, other), 10,
+                     "the other window to show under the mascot"))
     other.destroy()
-    d.sync()
+    look.d.sync()
 
     # Moved by another program: the drift goes on from there.
     xdotool("windowmove", w.id, 300, 500)
     check("a move by another program sticks and the drift goes on from there",
-          wait_for(lambda: drifted_from(w, (300, 500), speed), timeout=10), f"at {position(w)}")
+          wait_until(lambda: drifted_from(w, (300, 500), speed), 10, "a drift from 300,500"),
+          f"at {look.position(w)}")
 
     # Put near the edges, it wraps to wholly off-screen places.
     xdotool("windowmove", w.id, screen[0] - 1, 300)
-    left = wait_for(lambda: position(w) if position(w)[0] < 0 else None, timeout=10)
+    left = wait_until(lambda: (lambda p: p if p[0] < 0 else None)(look.position(w)), 10,
+                      "a wrap past the right edge")
     check("passing the right edge puts it just left of the screen, at minus its width",
           left and -width <= left[0] <= -width + 5 * speed and (left[0] + width) % speed == 0,
           f"at {left}, width {width}")
     xdotool("windowmove", w.id, 300, -height + 1)
-    below = wait_for(lambda: position(w) if position(w)[1] > screen[1] else None, timeout=10)
+    below = wait_until(lambda: (lambda p: p if p[1] > screen[1] else None)(look.position(w)),
+                       10, "a wrap past the top edge")
     bottom = screen[1] + height
     check("passing the top edge puts it one height below the screen",
           below and bottom - 5 * speed <= below[1] <= bottom and (bottom - below[1]) % speed == 0,
@@ -179,20 +162,24 @@ def check_kept_on_the_desktop(w, speed):
     # Minimise requests, as a key binding or a pager sends them.
     xdotool("windowmove", w.id, 300, 500)
     xdotool("windowminimize", w.id)
-    send_to_root(w, "_NET_WM_STATE", [1, atom("_NET_WM_STATE_HIDDEN"), 0, 1])
-    wait_for(lambda: not viewable(w), timeout=1)  # only as long as a minimise would take
+    look.send_message(w, "_NET_WM_STATE", [1, look.atom("_NET_WM_STATE_HIDDEN"), 0, 1])
+    look.barrier()  # the minimise has been done, where a window manager does it
     check("a minimise request leaves it shown and drifting",
-          wait_for(lambda: viewable(w) and not iconic(w) and drifted_from(w, (300, 500), speed, 40),
-                   timeout=10), f"viewable {viewable(w)}, at {position(w)}")
+          wait_until(lambda: look.viewable(w) and not look.iconic(w) and
+                     drifted_from(w, (300, 500), speed, 40), 10, "the mascot shown and drifting"),
+          f"viewable {look.viewable(w)}, at {look.position(w)}")
+
+
+def open_menu(w):
+    """Right-clicks the picture and waits for the menu."""
+    _, (px, py) = grab_point(w, region_block(region_file)[1])
+    return look.open_menu(lambda: xdotool("mousemove", "--window", w.id, px, py, "click", 3))
 
 
 def open_about(w, pid):
-    (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
-    xdotool("mousemove", x + px, y + py, "click", 3)
-    time.sleep(0.4)
+    open_menu(w)
     xdotool("key", "--delay", "60", "Down", "Return")  # the title item
-    found = wait_for(lambda: [a for a in windows_of(pid, "TF_About") if viewable(a)], timeout=10)
-    return found[0] if found else None
+    return about_of(pid)
 
 
 def check_about_kept(w, pid, speed):
@@ -202,59 +189,61 @@ def check_about_kept(w, pid, speed):
         return
     # The frame as the window manager tells it, else its frame window; with no window
     # manager there is only the program's estimate of a frame, which is not drawn.
-    ext = prop(about, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
-    frame = top_level(about)
+    ext = look.prop(about, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
+    frame = look.top_level(about)
     if ext:
         g = about.get_geometry()
-        (x, y), (width, height) = position(about), (g.width, g.height)
+        (x, y), (width, height) = look.position(about), (g.width, g.height)
         x, y, width, height = x - ext[0], y - ext[2], width + ext[0] + ext[1], height + ext[2] + ext[3]
     else:
         g = frame.get_geometry()
-        (x, y), (width, height) = position(frame), (g.width, g.height)
+        (x, y), (width, height) = look.position(frame), (g.width, g.height)
         x, y, width, height = x - g.border_width, y - g.border_width, width + 2 * g.border_width, \
             height + 2 * g.border_width
     slack = 2
     check("at its first showing it is centred on the desktop",
           abs(x - (screen[0] - width) // 2) <= slack and abs(y - (screen[1] - height) // 2) <= slack,
           f"frame at {(x, y)}, size {(width, height)}, extents {ext}")
-    states = {d.get_atom_name(a) for a in (prop(about, "_NET_WM_STATE", Xatom.ATOM) or [])}
+    states = look.atom_names(about, "_NET_WM_STATE")
     check("it is not on top of everything", "_NET_WM_STATE_ABOVE" not in states, f"{states}")
-    motif = prop(about, "_MOTIF_WM_HINTS") or [0, 0, 0]
+    motif = look.prop(about, "_MOTIF_WM_HINTS") or [0, 0, 0]
     check("its frame hints offer no minimise and no maximise",
           motif[0] & 1 and not motif[1] & (1 | 8 | 16) and not (motif[0] & 2 and motif[2] & (1 | 32 | 64)),
           f"{list(motif)}")
-    actions = {d.get_atom_name(a) for a in (prop(about, "_NET_WM_ALLOWED_ACTIONS", Xatom.ATOM) or [])}
+    actions = look.atom_names(about, "_NET_WM_ALLOWED_ACTIONS")
     check("the window manager allows no maximise",
           not actions & {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"},
           f"{actions}")
 
     xdotool("windowminimize", about.id)
-    wait_for(lambda: not viewable(about) or iconic(about), timeout=2)
+    look.barrier()  # the minimise has been done, where a window manager does it
     check("minimised all the same, it is shown again",
-          wait_for(lambda: viewable(about) and not iconic(about), timeout=10),
-          f"WM_STATE {prop(about, 'WM_STATE')}")
+          wait_until(lambda: look.viewable(about) and not look.iconic(about), 10,
+                     "the About box shown"),
+          f"WM_STATE {look.prop(about, 'WM_STATE')}")
 
-    stopped = position(w)
+    stopped = look.position(w)
     xdotool("windowclose", about.id)
     check("destroyed by another program, the box closes",
-          wait_for(lambda: not [a for a in windows_of(pid, "TF_About") if viewable(a)], timeout=10))
-    check("and the drift resumes", wait_for(lambda: drifted_from(w, stopped, speed), timeout=10),
-          f"from {stopped} to {position(w)}")
+          wait_until(lambda: not look.windows_of(pid, "TF_About", shown=True), 10,
+                     "the About box to close"))
+    check("and the drift resumes",
+          wait_until(lambda: drifted_from(w, stopped, speed), 10, "the drift to resume"),
+          f"from {stopped} to {look.position(w)}")
 
 
 def choose_autostart(w):
-    (x, y), (px, py) = grab_point(w, region_block(region_file)[1])
-    xdotool("mousemove", x + px, y + py, "click", 3)
-    time.sleep(0.4)
+    open_menu(w)
     # Title, web page, (rule), Load at start-up.
     xdotool("key", "--delay", "60", "Down", "Down", "Down", "Return")
 
 
 def message_boxes(mascot):
     """The program's message boxes on the screen: titled as the program, not the mascot."""
-    return [b for b in all_windows()
-            if b.id != mascot.id and viewable(b) and prop(b, "WM_WINDOW_ROLE") != b"TF_Flonkie"
-            and b"Flonkie" in (prop(b, "WM_NAME"), prop(b, "_NET_WM_NAME"))]
+    return [b for b in look.all_windows()
+            if b.id != mascot.id and look.viewable(b)
+            and look.prop(b, "WM_WINDOW_ROLE") != b"TF_Flonkie"
+            and b"Flonkie" in (look.prop(b, "WM_NAME"), look.prop(b, "_NET_WM_NAME"))]
 
 
 def check_menu_autostart(w, env):
@@ -263,34 +252,36 @@ def check_menu_autostart(w, env):
     for choose_on in (True, False):
         choose_autostart(w)
         if choose_on:
-            made = wait_for(lambda: os.path.exists(entry), timeout=10)
+            made = wait_until(lambda: os.path.exists(entry), 10, "the autostart entry")
             text = open(entry).read() if made else ""
             check("the menu's start-up entry writes an autostart entry for this program",
                   f'\nExec="{os.path.realpath(flonkie)}"\n' in text, text)
         else:
-            gone = wait_for(lambda: not os.path.exists(entry), timeout=10)
+            gone = wait_until(lambda: not os.path.exists(entry), 10,
+                              "the autostart entry to go")
             check("choosing it again removes the entry", gone)
 
     # A folder the entry cannot be removed from: the box says so and the mark stays.
     choose_autostart(w)
-    wait_for(lambda: os.path.exists(entry), timeout=10)
+    wait_until(lambda: os.path.exists(entry), 10, "the autostart entry")
     before = open(entry, "rb").read()
     os.chmod(folder, 0o500)
     try:
         choose_autostart(w)
-        boxes = wait_for(lambda: message_boxes(w), timeout=10)
+        boxes = wait_until(lambda: message_boxes(w), 10, "the error box")
         check("a refused removal shows the error box", boxes)
         check("and leaves the entry as it was",
               os.path.exists(entry) and open(entry, "rb").read() == before)
         for b in boxes:
-            send_delete(b)
-        check("the box closes", wait_for(lambda: not message_boxes(w), timeout=10))
+            look.send_delete(b)
+        check("the box closes",
+              wait_until(lambda: not message_boxes(w), 10, "the error box to close"))
     finally:
         os.chmod(folder, 0o700)
     # Still checked: the next choice removes rather than writes.
     choose_autostart(w)
     check("the mark stayed: the next choice removes the entry",
-          wait_for(lambda: not os.path.exists(entry), timeout=10))
+          wait_until(lambda: not os.path.exists(entry), 10, "the autostart entry to go"))
 
 
 # Every signal that would end the process by default ends it through the orderly end.
@@ -356,10 +347,6 @@ def signal_name(signum):
         f"SIGRTMIN+{signum - signal.SIGRTMIN}")
 
 
-def mascot_of(proc):
-    return wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
-
-
 def check_signal_ends(signum, when, env):
     """Starts the program, brings it to `when`, sends the signal: exit code 1."""
     held = HeldDisplay(os.environ["DISPLAY"]) if when == "at start-up" else None
@@ -370,23 +357,20 @@ def check_signal_ends(signum, when, env):
         else:
             ready = mascot_of(proc)
             if ready and when == "with the About box open":
-                send_delete(ready[0])
-                ready = wait_for(
-                    lambda: [a for a in windows_of(proc.pid, "TF_About") if viewable(a)])
+                look.send_delete(ready)
+                ready = about_of(proc.pid, 30)
         if not check(f"{signal_name(signum)} {when}: the program gets there", ready):
             return
         proc.send_signal(signum)
         if held:
             held.released.set()
-        code = exit_code(proc)
+        code = exit_code(proc, 20)
         check(f"{signal_name(signum)} {when} ends the program with exit code 1", code == 1,
               f"exit {code}")
     finally:
         if held:
             held.close()
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def check_signals(env):
@@ -404,25 +388,20 @@ def check_signals(env):
             return
         for signum in (signal.SIGPIPE, signal.SIGXFSZ):
             proc.send_signal(signum)
-            at = position(found[0])
-            moved = wait_for(lambda: position(found[0]) != at, timeout=10)
+            at = look.position(found)
+            moved = wait_until(lambda: look.position(found) != at, 10, "a drift step")
             check(f"{signal_name(signum)} leaves it drifting", moved and proc.poll() is None,
                   f"exit {proc.poll()}")
         proc.send_signal(signal.SIGTERM)
-        check("and it still ends as usual", exit_code(proc) == 1)
+        check("and it still ends as usual", exit_code(proc, 20) == 1)
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def main():
     with tempfile.TemporaryDirectory() as home:
-        runtime = os.path.join(home, "run")
-        os.mkdir(runtime, 0o700)
         # As under a Wayland session: the program still takes the X display (XWayland).
-        env = {**os.environ, "XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-0",
-               "XDG_CONFIG_HOME": os.path.join(home, "config"), "HOME": home}
+        env = desktop_env(home, WAYLAND_DISPLAY="wayland-0")
 
         bare = {k: v for k, v in env.items() if k != "DISPLAY"}
         done = subprocess.run([flonkie], env=bare, capture_output=True, text=True, timeout=30)
@@ -431,7 +410,7 @@ def main():
 
         first = start(env)
         try:
-            found = check_mascot(first, env)
+            found = check_mascot(first)
             if found is None:
                 return
             w, speed = found
@@ -440,78 +419,71 @@ def main():
             check_about_kept(w, first.pid, speed)
 
             # A second start, watched for any window it makes.
-            root.change_attributes(event_mask=X.SubstructureNotifyMask)
-            d.sync()
-            while d.pending_events():
-                d.next_event()
+            look.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            look.d.sync()
+            while look.d.pending_events():
+                look.d.next_event()
             second = start(env)
-            code = exit_code(second)
-            d.sync()
+            code = exit_code(second, 20)
+            look.d.sync()
             created = []
-            while d.pending_events():
-                e = d.next_event()
+            while look.d.pending_events():
+                e = look.d.next_event()
                 if e.type == X.CreateNotify:
                     created.append(e.window.id)
-            root.change_attributes(event_mask=0)
+            look.root.change_attributes(event_mask=0)
             check("a second start exits with code 1", code == 1, f"exit {code}")
             check("a second start makes no window", not created, f"{created}")
 
             # The window manager's close: the About box first, then the end.
-            send_delete(w)
-            about = wait_for(lambda: [a for a in windows_of(first.pid, "TF_About") if viewable(a)],
-                             timeout=10)
+            look.send_delete(w)
+            about = about_of(first.pid)
             if about:
-                check("closing shows the About box", prop(about[0], "_NET_WM_NAME") == b"About")
-                check("and hides the mascot", not viewable(w))
-                states = {d.get_atom_name(a)
-                          for a in (prop(about[0], "_NET_WM_STATE", Xatom.ATOM) or [])}
+                check("closing shows the About box", look.prop(about, "_NET_WM_NAME") == b"About")
+                check("and hides the mascot", not look.viewable(w))
+                states = look.atom_names(about, "_NET_WM_STATE")
                 check("the About box keeps out of the taskbar",
                       "_NET_WM_STATE_SKIP_TASKBAR" in states, f"{states}")
                 if os.environ.get("FLONKIE_SHOT"):
                     subprocess.run(["xwd", "-root", "-silent", "-out", os.environ["FLONKIE_SHOT"]])
-                send_delete(about[0])
-            code = exit_code(first)
+                look.send_delete(about)
+            code = exit_code(first, 20)
             check("the close ends the program with exit code 1", code == 1, f"exit {code}")
         finally:
-            if first.poll() is None:
-                first.kill()
-                first.wait()
+            stop(first)
 
         # Destroyed by another program: the end, as after Exit, and no X error.
         proc = start(env)
-        found = wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+        found = mascot_of(proc)
         if found:
-            subprocess.run(["xdotool", "windowclose", str(found[0].id)])
-        code = exit_code(proc)
+            xdotool("windowclose", found.id)
+        code = exit_code(proc, 20)
         output = proc.stdout.read().decode(errors="replace") if code is not None else ""
         check("destroyed by another program, it ends with exit code 1 and no X error",
               code == 1 and "X Error" not in output, f"exit {code}: {output}")
         # No text is typed, so no input method is opened, and the toolkit's notice of it is
         # not passed on.
         check("it says nothing of an input method", "XOpenIM" not in output, output)
-        if proc.poll() is None:
-            proc.kill()
+        stop(proc)
 
         if not window_manager():
             # Alt+F4 on the focused character, with no window manager to take the key first.
             proc = start(env)
-            found = wait_for(lambda: [w for w in windows_of(proc.pid, "TF_Flonkie") if viewable(w)])
+            found = mascot_of(proc)
             if found:
-                (x, y), (px, py) = grab_point(found[0], region_block(region_file)[1])
-                xdotool("mousemove", x + px, y + py, "click", 1)
+                _, (px, py) = grab_point(found, region_block(region_file)[1])
+                xdotool("mousemove", "--window", found.id, px, py, "click", 1)
                 xdotool("key", "alt+F4")
-                about = wait_for(lambda: [a for a in windows_of(proc.pid, "TF_About")
-                                          if viewable(a)], timeout=10)
+                about = about_of(proc.pid)
                 check("Alt+F4 on the character shows the About box", about)
                 if about:
-                    send_delete(about[0])
-                code = exit_code(proc)
+                    look.send_delete(about)
+                code = exit_code(proc, 20)
                 check("and then ends the program with exit code 1", code == 1, f"exit {code}")
-            if proc.poll() is None:
-                proc.kill()
+            stop(proc)
 
         check_signals(env)
 
 
 main()
-sys.exit(summary())
+checks.exit()

@@ -14,18 +14,14 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks, exit_code, running, wait_until  # noqa: E402
 
 probe, flonkie = sys.argv[1:3]
 NOBODY = 65534
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
+checks = Checks()
+check = checks.check
 
 
 def free_uid():
@@ -85,7 +81,10 @@ class Holder:
 
     def release(self):
         self.proc.stdin.close()
-        self.proc.wait(timeout=30)
+        if exit_code(self.proc, 30) is None:
+            self.proc.kill()
+            self.proc.wait()
+            raise RuntimeError("the guard probe did not end with its input")
         return self.proc.stderr.read()
 
 
@@ -166,25 +165,25 @@ def test_no_place(user):
     env = user.env(display, HOME=user.home, XDG_CONFIG_HOME=os.path.join(user.home, "config"))
     proc = subprocess.Popen(user.run_as([flonkie]), env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
-    try:
-        shown = False
-        until = time.monotonic() + 30
-        while time.monotonic() < until and proc.poll() is None and not shown:
+    with running(proc):
+        def shown():
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
                                     "--name", "^Flonkie$"], capture_output=True, text=True)
-            shown = bool(found.stdout.strip())
-            time.sleep(0.05)
-        check("and the program comes up", shown, f"exit {proc.poll()}")
+            return bool(found.stdout.strip())
+
+        def ended():
+            """the program ended"""
+            return proc.poll() is not None
+
+        check("and the program comes up",
+              wait_until(shown, 30, "the program's window", interval=0.05, give_up=ended),
+              f"exit {proc.poll()}")
         proc.send_signal(signal.SIGTERM)
-        code = proc.wait(timeout=30)
-        err = proc.stderr.read().strip().splitlines()
+        code = exit_code(proc, 30)
+        err = proc.stderr.read().strip().splitlines() if code is not None else []
         check("it ends as usual", code == 1, f"exit {code}")
         check("having said once why it is unguarded",
               len(err) == 1 and "second copy" in err[0], f"{err}")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
 
 
 def main():
@@ -206,7 +205,4 @@ def main():
 
 
 main()
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

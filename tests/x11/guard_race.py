@@ -10,14 +10,12 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks, exit_code, stop  # noqa: E402
+
 probe = sys.argv[1]
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(ok)
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
+checks = Checks()
+check = checks.check
 
 
 def race(envs, name):
@@ -34,7 +32,9 @@ def race(envs, name):
     for p in procs:
         p.stdin.close()
     for p in procs:
-        p.wait(timeout=30)
+        if exit_code(p, 30) is None:
+            stop(p)
+            raise RuntimeError(f"a guard probe did not end with its input: {statuses}")
     return statuses
 
 
@@ -69,7 +69,4 @@ def main():
 
 
 main()
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()

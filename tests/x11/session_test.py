@@ -13,64 +13,26 @@ import tempfile
 import threading
 import time
 
-from Xlib import X, Xatom, display
+from Xlib import X
 from Xlib.protocol import event
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from blackbox_lib import Checks, desktop_env, exit_code, stop  # noqa: E402
+from xlook import Look, xdotool  # noqa: E402
+
 flonkie, manager_exe = sys.argv[1:3]
-results = []
-d = display.Display()
-root = d.screen().root
+checks = Checks()
+check = checks.check
+look = Look()
+root = look.root
 
 
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
-    sys.stdout.flush()
-    return ok
+def mascot_of(proc):
+    return look.shown_window(proc.pid, "TF_Flonkie", 30, "the mascot window")
 
 
-def atom(name):
-    return d.intern_atom(name)
-
-
-def windows_of(pid, role):
-    found = []
-
-    def walk(w):
-        try:
-            children = w.query_tree().children
-        except Exception:
-            return
-        for c in children:
-            try:
-                pids = c.get_full_property(atom("_NET_WM_PID"), Xatom.CARDINAL)
-                r = c.get_full_property(atom("WM_WINDOW_ROLE"), X.AnyPropertyType)
-                mapped = c.get_attributes().map_state == X.IsViewable
-            except Exception:
-                continue
-            if pids and pids.value[0] == pid and r and r.value == role.encode() and mapped:
-                found.append(c)
-            walk(c)
-
-    walk(root)
-    return found
-
-
-def wait_for(what, timeout=30.0):
-    until = time.monotonic() + timeout
-    while time.monotonic() < until:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.05)
-    return what()
-
-
-def send_delete(w):
-    ev = event.ClientMessage(window=w, client_type=atom("WM_PROTOCOLS"),
-                             data=(32, [atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    w.send_event(ev, event_mask=0)
-    d.flush()
+def about_of(proc):
+    return look.shown_window(proc.pid, "TF_About", 10, "the About box")
 
 
 def right_click(w):
@@ -81,7 +43,7 @@ def right_click(w):
                  root_x=t.x, root_y=t.y, event_x=100, event_y=100,
                  state=0 if kind == X.ButtonPress else X.Button3Mask, detail=3)
         w.send_event(ev, event_mask=X.ButtonPressMask | X.ButtonReleaseMask)
-    d.flush()
+    look.d.flush()
 
 
 class Manager:
@@ -118,20 +80,9 @@ class Manager:
         self.proc.stdin.flush()
 
 
-def exit_code(proc, timeout=20):
-    try:
-        return proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None
-
-
 def main():
     with tempfile.TemporaryDirectory() as home:
-        runtime = os.path.join(home, "run")
-        os.mkdir(runtime, 0o700)
-        env = {**os.environ, "XDG_RUNTIME_DIR": runtime, "HOME": home,
-               "XDG_CONFIG_HOME": os.path.join(home, "config"),
-               "ICEAUTHORITY": os.path.join(home, "iceauthority")}
+        env = desktop_env(home, ICEAUTHORITY=os.path.join(home, "iceauthority"))
         manager = Manager(env)
         env["SESSION_MANAGER"] = manager.address
         try:
@@ -142,32 +93,31 @@ def main():
             restart = manager.expect("property RestartStyleHint")
             check("it asks not to be restarted by the session (autostart does that)",
                   restart == "property RestartStyleHint \x03", repr(restart))
-            check("its mascot comes up", wait_for(lambda: windows_of(proc.pid, "TF_Flonkie")))
+            check("its mascot comes up", mascot_of(proc))
             manager.tell("die")
-            check("told to die, it ends with exit code 1", exit_code(proc) == 1)
+            check("told to die, it ends with exit code 1", exit_code(proc, 20) == 1)
 
             # The session is to end: the main form is asked, which runs its close.
             proc = subprocess.Popen([flonkie], env=env)
             manager.expect("registered")
-            wait_for(lambda: windows_of(proc.pid, "TF_Flonkie"))
+            mascot_of(proc)
             manager.tell("shutdown")
-            about = wait_for(lambda: windows_of(proc.pid, "TF_About"), timeout=10)
+            about = about_of(proc)
             check("asked at the end of the session, it goes through its close: the About box",
                   about)
             if about:
-                send_delete(about[0])
-            check("which ends it with exit code 1", exit_code(proc) == 1)
+                look.send_delete(about)
+            check("which ends it with exit code 1", exit_code(proc, 20) == 1)
 
             # With the About box already open (from the menu) the main form refuses,
             # and the shutdown is cancelled.
             proc = subprocess.Popen([flonkie], env=env)
             manager.expect("registered")
-            mascot = wait_for(lambda: windows_of(proc.pid, "TF_Flonkie"))
+            mascot = mascot_of(proc)
             if mascot:
-                right_click(mascot[0])
-                time.sleep(0.4)
-                subprocess.run(["xdotool", "key", "--delay", "60", "Down", "Return"], check=True)
-            about = wait_for(lambda: windows_of(proc.pid, "TF_About"), timeout=10)
+                look.open_menu(lambda: right_click(mascot))
+                xdotool("key", "--delay", "60", "Down", "Return")
+            about = about_of(proc)
             check("the menu's first entry opens the About box", about)
             manager.tell("shutdown")
             check("the end of the session is refused while the box is open",
@@ -175,16 +125,12 @@ def main():
             check("and the request answered", manager.expect("save-done") is not None)
             check("the program keeps running", proc.poll() is None)
             if about:
-                send_delete(about[0])
-            check("closing the box then ends it with exit code 1", exit_code(proc) == 1)
+                look.send_delete(about)
+            check("closing the box then ends it with exit code 1", exit_code(proc, 20) == 1)
         finally:
-            manager.proc.kill()
-            if proc.poll() is None:
-                proc.kill()
+            stop(manager.proc)
+            stop(proc)
 
 
 main()
-passed = sum(results)
-failed = len(results) - passed
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or not results else 0)
+checks.exit()
