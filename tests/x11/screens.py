@@ -59,11 +59,16 @@ def drag_to(w, rects, left, top):
         return False
     x0, y0, px, py = found
 
+    way = [((left - x0) * i // 8, (top - y0) * i // 8) for i in range(9)]
+
     def follows(dx, dy):
         x1, y1 = look.position(w)
-        return abs(x1 - x0 - dx) <= 12 and abs(y1 - y0 - dy) <= 12
+        if abs(x1 - x0 - dx) <= 12 and abs(y1 - y0 - dy) <= 12:
+            return True
+        # Dropped past an edge, a tick may wrap it before it is seen there: a jump of
+        # more than half the window at the last step is that wrap.
+        return (dx, dy) == way[-1] and (abs(x1 - left) > W // 2 or abs(y1 - top) > H // 2)
 
-    way = [((left - x0) * i // 8, (top - y0) * i // 8) for i in range(9)]
     drag(w, (px, py), [(b[0] - a[0], b[1] - a[1]) for a, b in zip(way, way[1:])], follows)
     return True
 
