@@ -31,6 +31,7 @@ void TimerGroups::Stop(TimerHandle timer) {
   Group& group = groups_[intervalMs];
   for (Timer& t : group.Members)
     if (t.Handle == timer) t.Events = nullptr;
+  group.Stale = true;
   Prune(intervalMs, group);
 }
 
@@ -52,6 +53,8 @@ void TimerGroups::Tick(std::uint32_t intervalMs, std::uint64_t nowMs) {
 
 void TimerGroups::Prune(std::uint32_t intervalMs, Group& group) {
   if (group.Dispatching) return;  // the tick in progress tidies up after itself
+  if (!group.Stale && !group.Members.empty()) return;  // each tick's usual case
+  group.Stale = false;
   std::erase_if(group.Members, [](const Timer& t) { return !t.Events; });
   if (!group.Members.empty()) return;
   clock_.Disarm(intervalMs);

@@ -39,6 +39,7 @@ class TimerGroups {
     std::uint64_t Ticks = 0;
     std::uint64_t NextDueMs = 0;
     int Dispatching = 0;
+    bool Stale = false;  // a member stopped and not yet removed
     std::vector<Timer> Members;
   };
   void Prune(std::uint32_t intervalMs, Group& group);

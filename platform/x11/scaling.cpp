@@ -36,6 +36,7 @@ std::int32_t Clamp(std::int64_t v) {
 }
 
 std::int32_t FloorDiv(std::int64_t v, std::int64_t by) {
+  if (by == 1) return Clamp(v);  // the usual screen, at each tick's move: no division
   return Clamp(v >= 0 ? v / by : -((-v + by - 1) / by));
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -59,27 +58,34 @@ void OutsideWatch::Watch(Window xid, bool stacking) {
   SelectOn(c_, xid, stacking ? std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : kWindowMask);
   if (stacking && stackers_++ == 0) SelectOn(c_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
   xcb_flush(c_);
-  watched_[xid] = {stacking, true};
+  if (Watched* known = Find(xid))
+    *known = {xid, stacking, true};
+  else
+    watched_.push_back({xid, stacking, true});
+}
+
+OutsideWatch::Watched* OutsideWatch::Find(Window xid) {
+  for (Watched& w : watched_)
+    if (w.Xid == xid) return &w;
+  return nullptr;
 }
 
 void OutsideWatch::Forget(Window xid) {
-  const auto found = watched_.find(xid);
-  if (found == watched_.end()) return;
-  if (found->second.Stacking && --stackers_ == 0 && c_) {
+  const Watched* found = Find(xid);
+  if (!found) return;
+  if (found->Stacking && --stackers_ == 0 && c_) {
     SelectOn(c_, root_, XCB_EVENT_MASK_NO_EVENT);
     xcb_flush(c_);
   }
-  watched_.erase(found);
+  watched_.erase(watched_.begin() + (found - watched_.data()));
 }
 
-OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, Window about) {
-  const auto found = watched_.find(about);
-  if (found == watched_.end() || (from == root_) != found->second.Stacking) return nullptr;
-  auto it = std::find_if(report.Changes.begin(), report.Changes.end(),
-                         [&](const Change& c) { return c.Xid == about; });
-  if (it != report.Changes.end()) return &*it;
+OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, const Watched* about) {
+  if (!about || (from == root_) != about->Stacking) return nullptr;
+  for (Change& c : report.Changes)
+    if (c.Xid == about->Xid) return &c;
   report.Changes.push_back({});
-  report.Changes.back().Xid = about;
+  report.Changes.back().Xid = about->Xid;
   return &report.Changes.back();
 }
 
@@ -107,22 +113,22 @@ void OutsideWatch::Take(Report& report) {
       break;
   }
   for (const Change& c : report.Changes)
-    if (c.Destroyed) watched_.erase(c.Xid);
+    if (c.Destroyed) std::erase_if(watched_, [&](const Watched& w) { return w.Xid == c.Xid; });
 }
 
 void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
   // Another program's window, come up or restacked among the root's children.
-  const auto others = [&](Window from, Window about, bool overrideRedirect) {
-    if (from == root_ && !overrideRedirect && !watched_.count(about)) report.OthersRestacked = true;
+  const auto others = [&](Window from, const Watched* about, bool overrideRedirect) {
+    if (from == root_ && !overrideRedirect && !about) report.OthersRestacked = true;
   };
   const bool sent = (e.response_type & 0x80) != 0;
   switch (e.response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY: {
       const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-      others(c.event, c.window, c.override_redirect);
+      const Watched* about = Find(c.window);
+      others(c.event, about, c.override_redirect);
       // A frame's window manager tells the place on the screen by a sent event.
-      if (Change* change = Ours(report, c.event, c.window);
-          change && (watched_[c.window].OnRoot || sent)) {
+      if (Change* change = Ours(report, c.event, about); change && (about->OnRoot || sent)) {
         change->Moved = true;
         change->X = c.x;
         change->Y = c.y;
@@ -131,37 +137,38 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
     }
     case XCB_MAP_NOTIFY: {
       const auto& m = reinterpret_cast<const xcb_map_notify_event_t&>(e);
-      others(m.event, m.window, m.override_redirect);
-      if (Change* c = Ours(report, m.event, m.window)) c->Unmapped = false;
+      const Watched* about = Find(m.window);
+      others(m.event, about, m.override_redirect);
+      if (Change* c = Ours(report, m.event, about)) c->Unmapped = false;
       break;
     }
     case XCB_CIRCULATE_NOTIFY: {
       const auto& c = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
-      others(c.event, c.window, false);
+      others(c.event, Find(c.window), false);
       break;
     }
     case XCB_UNMAP_NOTIFY: {
       const auto& u = reinterpret_cast<const xcb_unmap_notify_event_t&>(e);
-      if (Change* c = Ours(report, u.event, u.window)) c->Unmapped = true;
+      if (Change* c = Ours(report, u.event, Find(u.window))) c->Unmapped = true;
       break;
     }
     case XCB_REPARENT_NOTIFY: {
       const auto& r = reinterpret_cast<const xcb_reparent_notify_event_t&>(e);
-      if (r.event != root_ && watched_.count(r.window))
-        watched_[r.window].OnRoot = r.parent == root_;
+      if (Watched* about = Find(r.window); about && r.event != root_)
+        about->OnRoot = r.parent == root_;
       break;
     }
     case XCB_PROPERTY_NOTIFY: {
       const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
       if (p.atom == wmState_ || p.atom == netWmState_)
-        if (const auto found = watched_.find(p.window); found != watched_.end())
-          if (Change* c = Ours(report, found->second.Stacking ? root_ : p.window, p.window))
+        if (const Watched* about = Find(p.window))
+          if (Change* c = Ours(report, about->Stacking ? root_ : p.window, about))
             c->StateChanged = true;
       break;
     }
     case XCB_DESTROY_NOTIFY: {
       const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
-      if (Change* c = Ours(report, d.event, d.window)) c->Destroyed = true;
+      if (Change* c = Ours(report, d.event, Find(d.window))) c->Destroyed = true;
       break;
     }
     default:

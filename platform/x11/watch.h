@@ -3,7 +3,6 @@
 // windows put above ours. Seen through a connection of its own that the loop never
 // polls; it is read only when a timer ticks anyway, so nothing here wakes the process.
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -47,17 +46,20 @@ class OutsideWatch {
  private:
   bool Open();
   void Handle(Report& report, const xcb_generic_event_t& e);
+  struct Watched {
+    Window Xid = 0;
+    bool Stacking = false;
+    bool OnRoot = true;  // not put into a frame: its own moves are in root coordinates
+  };
+  // A few windows at most: a flat list is searched faster than a tree.
+  Watched* Find(Window xid);
   // The change to record when `about` is ours and the event came the way it listens.
-  Change* Ours(Report& report, Window from, Window about);
+  Change* Ours(Report& report, Window from, const Watched* about);
   xcb_connection_t* c_ = nullptr;  // plain XCB: no locks, queues or conversions of Xlib's
   bool failed_ = false;
   bool queued_ = false;  // events read while waiting for a reply, not yet taken
   Window root_ = 0;
   std::uint32_t wmState_ = 0, netWmState_ = 0;
   int stackers_ = 0;
-  struct Watched {
-    bool Stacking = false;
-    bool OnRoot = true;  // not put into a frame: its own moves are in root coordinates
-  };
-  std::map<Window, Watched> watched_;
+  std::vector<Watched> watched_;
 };

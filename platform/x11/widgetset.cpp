@@ -219,7 +219,8 @@ void X11Widgetset::SetCaption(WindowHandle wnd, const AnsiString& text) {
 void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
   FormWindow* form = Form(wnd);
   if (!form) return;  // the application window never shows
-  form->SetOuter(PlacedBounds(form->Outer(), p));
+  // A move that names both place and size, as every tick's does, reads nothing back.
+  form->SetOuter(PlacedBounds(p.Position && p.Size ? TRect{} : form->Outer(), p));
   const bool shown = form->Showing();
   if (ShownAfter(shown, p) != shown)
     ShowWindow(wnd, shown ? ShowCommand::Hide : ShowCommand::ShowNoActivate);

@@ -115,11 +115,7 @@ void FormWindow::resize(int x, int y, int w, int h) {
     Fl_Widget::resize(x, y, w, h);  // already there: nothing to ask of the server
     return;
   }
-  if (!params_.Frame && shown() && (x != this->x() || y != this->y())) {
-    constexpr std::size_t kMostPending = 64;  // more would mean the watch is not read
-    if (pending_.size() == kMostPending) pending_.pop_front();
-    pending_.push_back({x, y});
-  }
+  if (!params_.Frame && shown() && (x != this->x() || y != this->y())) pending_.Push({x, y});
   Fl_Window::resize(x, y, w, h);
   if (sized && shown()) PaintWithoutExposure();
   if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
@@ -139,7 +135,7 @@ void FormWindow::show() {
 
 void FormWindow::hide() {
   wanted_ = false;
-  pending_.clear();
+  pending_.Clear();
   // FLTK destroys the X window: that destruction is ours, not another client's.
   if (shown()) ws_.Outside().Forget(fl_xid(this));
   Fl_Window::hide();
@@ -160,15 +156,11 @@ void FormWindow::OutsideChange(const OutsideWatch::Change& change) {
 void FormWindow::MovedFromOutside(int x, int y) {
   const TPoint seen{x, y};
   if (seen == TPoint{this->x(), this->y()}) {
-    pending_.clear();  // everything asked for is done
+    pending_.Clear();  // everything asked for is done
     return;
   }
-  const auto ours = std::find(pending_.begin(), pending_.end(), seen);
-  if (ours != pending_.end()) {
-    pending_.erase(pending_.begin(), ours + 1);
-    return;
-  }
-  pending_.clear();
+  if (pending_.DoneUpTo(seen)) return;
+  pending_.Clear();
   outside_ = true;
   resize(x, y, w(), h());
   outside_ = false;
@@ -238,7 +230,7 @@ void FormWindow::Restore() {
 // Another client destroyed the X window: it closed, as far as the form is concerned.
 void FormWindow::Gone() {
   wanted_ = false;
-  pending_.clear();
+  pending_.Clear();
   // FLTK's own teardown asks things of the dead window; the errors are ignored.
   Fl_Window::hide();
   FreeBackground();

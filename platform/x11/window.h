@@ -2,7 +2,8 @@
 // A form's native window: an FLTK window whose X window we create ourselves, so that its
 // hints and its outline are in place before it is mapped. Each paint goes into a pixmap
 // that is the window's background: the X server repaints what comes into view by itself.
-#include <deque>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "platform/widgetset.h"
@@ -10,6 +11,37 @@
 #include "platform/x11/x11.h"
 
 class X11Widgetset;
+
+// A window's own moves not yet seen done, oldest first. A ring of fixed size, so a tick's
+// move neither allocates nor walks a deque's nodes; when full, the oldest goes.
+class PendingMoves {
+ public:
+  static constexpr std::size_t kMost = 64;  // more would mean the watch is not read
+
+  void Push(TPoint p) {
+    if (count_ == kMost) {
+      first_ = (first_ + 1) % kMost;
+      --count_;
+    }
+    at_[(first_ + count_++) % kMost] = p;
+  }
+  // Drops the moves up to and including `seen`; false, dropping none, when it is
+  // not among them.
+  bool DoneUpTo(TPoint seen) {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (at_[(first_ + i) % kMost] == seen) {
+        first_ = (first_ + i + 1) % kMost;
+        count_ -= i + 1;
+        return true;
+      }
+    return false;
+  }
+  void Clear() { count_ = 0; }
+
+ private:
+  std::array<TPoint, kMost> at_{};
+  std::size_t first_ = 0, count_ = 0;
+};
 
 class FormWindow final : public Fl_Window {
  public:
@@ -82,9 +114,9 @@ class FormWindow final : public Fl_Window {
   bool applying_ = false;  // our own resize, which the caller reports itself
   bool outside_ = false;   // taking in a move another client made
   bool wanted_ = false;    // shown by the program and not hidden since
-  // Places asked for and not yet seen done, oldest first: a move reported with one of
-  // them is our own, which tells them from others' without asking the server.
-  std::deque<TPoint> pending_;
+  // Places asked for and not yet seen done: a move reported with one of them is our
+  // own, which tells them from others' without asking the server.
+  PendingMoves pending_;
   TPoint lastMouse_{-100000, -100000};  // on the screen
   Pixmap background_ = 0;               // the last paint, as big as the window
   int backgroundW_ = 0, backgroundH_ = 0;
