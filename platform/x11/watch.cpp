@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <string>
@@ -99,6 +100,8 @@ void OutsideWatch::Take(Report& report) {
   // socket: then the socket is asked, for a few reads at most, so a flood of events
   // from other clients waits for the next tick.
   constexpr int kMostReads = 16;
+  // An answer to the pointer question comes in the same read as the events before it.
+  if (asked_) CollectAnswer();
   for (int reads = 0; reads < kMostReads; ++reads) {
     const bool queued = std::exchange(queued_, false);
     int handled = 0;
@@ -178,6 +181,9 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
 
 bool OutsideWatch::QueryPointer(int& x, int& y) {
   if (!Open()) return false;
+  if (asked_) xcb_discard_reply(c_, question_);
+  asked_ = false;
+  answer_ = Answer::Unasked;
   xcb_query_pointer_reply_t* reply =
       xcb_query_pointer_reply(c_, xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)), nullptr);
   // Events that came before the reply stay queued for the next tick.
@@ -187,4 +193,45 @@ bool OutsideWatch::QueryPointer(int& x, int& y) {
   y = reply->root_y;
   std::free(reply);
   return true;
+}
+
+bool OutsideWatch::AskPointer() {
+  if (!Open()) return false;
+  if (asked_) return true;
+  question_ = xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)).sequence;
+  xcb_flush(c_);
+  asked_ = true;
+  answer_ = Answer::Waiting;
+  return true;
+}
+
+void OutsideWatch::CollectAnswer() {
+  void* reply = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (!xcb_poll_for_reply(c_, question_, &reply, &error)) return;
+  asked_ = false;
+  if (const auto* r = static_cast<const xcb_query_pointer_reply_t*>(reply)) {
+    answer_ = Answer::Came;
+    answerX_ = r->root_x;
+    answerY_ = r->root_y;
+  } else {
+    answer_ = Answer::Lost;
+  }
+  std::free(reply);
+  std::free(error);
+}
+
+OutsideWatch::Answer OutsideWatch::PointerAnswer(int& x, int& y) {
+  if (asked_) {
+    CollectAnswer();
+    // Events read in with it stay queued for the next tick.
+    queued_ = true;
+  }
+  const Answer answer = answer_;
+  if (answer == Answer::Came) {
+    x = answerX_;
+    y = answerY_;
+  }
+  if (answer != Answer::Waiting) answer_ = Answer::Unasked;
+  return answer;
 }
