@@ -139,6 +139,7 @@ void TForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
 
 void TForm::WsMoved(const TRect& bounds) {
   const TRect old = BoundsRect();
+  if (bounds == old) return;  // the report of a move the form made itself
   SetBoundsQuiet(bounds);
   if (old.Width() != bounds.Width() || old.Height() != bounds.Height()) Realign();
 }
