@@ -51,7 +51,7 @@ bool OutsideWatch::Open() {
   return true;
 }
 
-void OutsideWatch::Watch(Window xid, bool stacking) {
+void OutsideWatch::Watch(Window xid, bool stacking, PendingMoves* own) {
   if (!Open()) return;
   // A window that keeps its own stacking is a child of the root, which tells of its
   // moves, unmapping and destruction once; selecting them on the window too would bring
@@ -60,9 +60,9 @@ void OutsideWatch::Watch(Window xid, bool stacking) {
   if (stacking && stackers_++ == 0) SelectOn(c_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
   xcb_flush(c_);
   if (Watched* known = Find(xid))
-    *known = {xid, stacking, true};
+    *known = {xid, stacking, true, own};
   else
-    watched_.push_back({xid, stacking, true});
+    watched_.push_back({xid, stacking, true, own});
 }
 
 OutsideWatch::Watched* OutsideWatch::Find(Window xid) {
@@ -81,10 +81,15 @@ void OutsideWatch::Forget(Window xid) {
   watched_.erase(watched_.begin() + (found - watched_.data()));
 }
 
+OutsideWatch::Change* OutsideWatch::Recorded(Report& report, Window xid) {
+  for (Change& c : report.Changes)
+    if (c.Xid == xid) return &c;
+  return nullptr;
+}
+
 OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, const Watched* about) {
   if (!about || (from == root_) != about->Stacking) return nullptr;
-  for (Change& c : report.Changes)
-    if (c.Xid == about->Xid) return &c;
+  if (Change* known = Recorded(report, about->Xid)) return known;
   report.Changes.push_back({});
   report.Changes.back().Xid = about->Xid;
   return &report.Changes.back();
@@ -131,11 +136,17 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
       const Watched* about = Find(c.window);
       others(c.event, about, c.override_redirect);
       // A frame's window manager tells the place on the screen by a sent event.
-      if (Change* change = Ours(report, c.event, about); change && (about->OnRoot || sent)) {
-        change->Moved = true;
-        change->X = c.x;
-        change->Y = c.y;
+      if (!about || (c.event == root_) != about->Stacking || !(about->OnRoot || sent)) break;
+      // Each tick's move coming back: nothing to report, unless it is the last word
+      // after a move of another's.
+      if (about->Own && about->Own->DoneUpTo({c.x, c.y})) {
+        if (Change* earlier = Recorded(report, about->Xid)) earlier->Moved = false;
+        break;
       }
+      Change* change = Ours(report, c.event, about);
+      change->Moved = true;
+      change->X = c.x;
+      change->Y = c.y;
       break;
     }
     case XCB_MAP_NOTIFY: {

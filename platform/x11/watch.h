@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/x11/pending_moves.h"
 #include "platform/x11/x11.h"
 
 class OutsideWatch {
@@ -32,8 +33,10 @@ class OutsideWatch {
 
   // Starts watching a window of ours, which the server must already have made (the
   // toolkit's connection synced); `stacking` also watches the root for windows of
-  // other programs coming up.
-  void Watch(Window xid, bool stacking);
+  // other programs coming up. A move found among `own` (kept by the window, null for
+  // none) is our own coming back: it is taken off there, and reported only as undoing
+  // an earlier move of another's in the same look.
+  void Watch(Window xid, bool stacking, PendingMoves* own = nullptr);
   // Stops, before we destroy the window ourselves: its destruction is then ours.
   void Forget(Window xid);
   // Reads what is already there without waiting, into `report` (kept by the caller so
@@ -64,11 +67,13 @@ class OutsideWatch {
     Window Xid = 0;
     bool Stacking = false;
     bool OnRoot = true;  // not put into a frame: its own moves are in root coordinates
+    PendingMoves* Own = nullptr;
   };
   // A few windows at most: a flat list is searched faster than a tree.
   Watched* Find(Window xid);
   // The change to record when `about` is ours and the event came the way it listens.
   Change* Ours(Report& report, Window from, const Watched* about);
+  static Change* Recorded(Report& report, Window xid);
   // Takes the pointer's answer if it is in, reading the socket for it if need be.
   void CollectAnswer();
   xcb_connection_t* c_ = nullptr;  // plain XCB: no locks, queues or conversions of Xlib's

@@ -253,7 +253,7 @@ void FormWindow::CreateNative() {
   SetHints(xid);
   ApplyShape();
   ws_.Sync();  // the window exists for the server before the watch selects on it
-  ws_.Outside().Watch(xid, OwnStacking());
+  ws_.Outside().Watch(xid, OwnStacking(), &pending_);
   XMapWindow(fl_display, xid);
   set_visible();
   const int previous = Fl::e_number;

@@ -2,46 +2,14 @@
 // A form's native window: an FLTK window whose X window we create ourselves, so that its
 // hints and its outline are in place before it is mapped. Each paint goes into a pixmap
 // that is the window's background: the X server repaints what comes into view by itself.
-#include <array>
-#include <cstddef>
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
 
 class X11Widgetset;
-
-// A window's own moves not yet seen done, oldest first. A ring of fixed size, so a tick's
-// move neither allocates nor walks a deque's nodes; when full, the oldest goes.
-class PendingMoves {
- public:
-  static constexpr std::size_t kMost = 64;  // more would mean the watch is not read
-
-  void Push(TPoint p) {
-    if (count_ == kMost) {
-      first_ = (first_ + 1) % kMost;
-      --count_;
-    }
-    at_[(first_ + count_++) % kMost] = p;
-  }
-  // Drops the moves up to and including `seen`; false, dropping none, when it is
-  // not among them.
-  bool DoneUpTo(TPoint seen) {
-    for (std::size_t i = 0; i < count_; ++i)
-      if (at_[(first_ + i) % kMost] == seen) {
-        first_ = (first_ + i + 1) % kMost;
-        count_ -= i + 1;
-        return true;
-      }
-    return false;
-  }
-  void Clear() { count_ = 0; }
-
- private:
-  std::array<TPoint, kMost> at_{};
-  std::size_t first_ = 0, count_ = 0;
-};
 
 class FormWindow final : public Fl_Window {
  public:

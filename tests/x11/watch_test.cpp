@@ -1,9 +1,14 @@
-// The pointer question the backend sends without waiting, on the watch's own
-// connection, and the answer taken later; and, through the backend, a pointer that
-// jumps with no motion of its own (a warp) being found again.
+// The outside watch on its own connection: our own moves told from others' in one
+// look, and the pointer question sent without waiting, its answer taken later; and,
+// through the backend, a pointer that jumps with no motion of its own (a warp) being
+// found again.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/widgetset.h"
+#include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
@@ -15,7 +20,7 @@ struct Ticks : TimerEvents {
   void WsTimer() override { ++Count; }
 };
 
-class PointerQuestion : public ::testing::Test {
+class WatchAlone : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(other_.display(), nullptr) << "no X display";
@@ -37,13 +42,78 @@ class PointerQuestion : public ::testing::Test {
     });
     return answer;
   }
+  // A question answered on the watch's connection: what it selected is in force.
+  void RoundTrip() {
+    TPoint at;
+    ASSERT_TRUE(watch_.AskPointer());
+    ASSERT_EQ(Answer(false, at), OutsideWatch::Answer::Came);
+  }
 
   Observer other_;
   OutsideWatch watch_;
   OutsideWatch::Report report_;
 };
 
-TEST_F(PointerQuestion, TheAnswerComesOnceWhetherATickReadsItInOrItIsLookedFor) {
+// Moves of a window made by another client, each either one we asked for (in the
+// window's pending ring beforehand) or not, all read in one look.
+TEST_F(WatchAlone, OwnMovesComingBackAreTakenOffTheRingAndOnlyOthersAreReported) {
+  struct Move {
+    TPoint at;
+    bool own;
+  };
+  const struct {
+    const char* what;
+    std::vector<Move> moves;
+    std::vector<TPoint> alsoPending;  // asked for, not made
+    bool reported;
+    TPoint to;
+  } cases[] = {
+      {"our own", {{{10, 10}, true}, {{20, 20}, true}}, {}, false, {}},
+      {"another's", {{{30, 30}, false}}, {}, true, {30, 30}},
+      {"another's, then ours last", {{{30, 40}, false}, {{40, 40}, true}}, {}, false, {}},
+      {"ours, then another's last", {{{40, 50}, true}, {{50, 50}, false}}, {}, true, {50, 50}},
+      {"ours, one still to come", {{{60, 60}, true}}, {{70, 70}}, false, {}},
+  };
+  for (const bool stacking : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stacking ? ", keeping its own stacking" : ""));
+      XSetWindowAttributes attr{};
+      attr.override_redirect = True;
+      const Window w =
+          XCreateWindow(other_.display(), other_.Root(), 0, 0, 10, 10, 0, CopyFromParent,
+                        InputOutput, CopyFromParent, CWOverrideRedirect, &attr);
+      XSync(other_.display(), False);
+      PendingMoves ring;
+      watch_.Watch(w, stacking, &ring);
+      RoundTrip();
+      for (const Move& m : c.moves) {
+        if (m.own) ring.Push(m.at);
+        XMoveWindow(other_.display(), w, m.at.X, m.at.Y);
+      }
+      for (const TPoint& p : c.alsoPending) ring.Push(p);
+      // The server is single-threaded: once a second round trip is answered, what the
+      // first made for the watch is in its socket.
+      XSync(other_.display(), False);
+      XSync(other_.display(), False);
+      watch_.Take(report_);
+      bool moved = false;
+      TPoint to;
+      for (const OutsideWatch::Change& change : report_.Changes)
+        if (change.Xid == w && change.Moved) moved = true, to = {change.X, change.Y};
+      EXPECT_EQ(moved, c.reported);
+      if (c.reported) {
+        EXPECT_EQ(to, c.to);
+      }
+      for (const TPoint& p : c.alsoPending) EXPECT_TRUE(ring.DoneUpTo(p)) << "still pending";
+      EXPECT_FALSE(ring.DoneUpTo(c.moves.back().at)) << "taken off the ring";
+      watch_.Forget(w);
+      XDestroyWindow(other_.display(), w);
+      XSync(other_.display(), False);
+    }
+  }
+}
+
+TEST_F(WatchAlone, TheAnswerComesOnceWhetherATickReadsItInOrItIsLookedFor) {
   const struct {
     const char* what;
     bool ticks;
@@ -65,7 +135,7 @@ TEST_F(PointerQuestion, TheAnswerComesOnceWhetherATickReadsItInOrItIsLookedFor) 
   }
 }
 
-TEST_F(PointerQuestion, AskingAgainBeforeTheAnswerSendsNoSecondQuestion) {
+TEST_F(WatchAlone, AskingAgainBeforeTheAnswerSendsNoSecondQuestion) {
   WarpTo(100, 200);
   ASSERT_TRUE(watch_.AskPointer());
   ASSERT_TRUE(watch_.AskPointer());
@@ -75,7 +145,7 @@ TEST_F(PointerQuestion, AskingAgainBeforeTheAnswerSendsNoSecondQuestion) {
   EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
 }
 
-TEST_F(PointerQuestion, AQuestionWaitedForDropsTheOneStillOutAndItsOlderAnswer) {
+TEST_F(WatchAlone, AQuestionWaitedForDropsTheOneStillOutAndItsOlderAnswer) {
   WarpTo(10, 10);
   ASSERT_TRUE(watch_.AskPointer());
   WarpTo(300, 400);
@@ -92,12 +162,13 @@ TEST_F(PointerQuestion, AQuestionWaitedForDropsTheOneStillOutAndItsOlderAnswer) 
   EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
 }
 
-TEST_F(PointerQuestion, AWatchedWindowDestroyedBeforeTheAnswerIsReportedAndTheAnswerStillComes) {
+TEST_F(WatchAlone, AWatchedWindowDestroyedBeforeTheAnswerIsReportedAndTheAnswerStillComes) {
   XSetWindowAttributes attr{};
   const Window w = XCreateWindow(other_.display(), other_.Root(), 0, 0, 10, 10, 0, CopyFromParent,
                                  InputOutput, CopyFromParent, 0, &attr);
   XSync(other_.display(), False);
   watch_.Watch(w, false);
+  RoundTrip();
   WarpTo(222, 111);
   ASSERT_TRUE(watch_.AskPointer());
   XDestroyWindow(other_.display(), w);
@@ -119,7 +190,7 @@ TEST_F(PointerQuestion, AWatchedWindowDestroyedBeforeTheAnswerIsReportedAndTheAn
 // Through the backend, asked over and over as the hover check does, with or without
 // a timer ticking: a pointer that only jumps is found again, from a question renewed
 // now and then whose answer no call waits for.
-TEST_F(PointerQuestion, APointerWarpedWithoutMotionIsFoundAgain) {
+TEST_F(WatchAlone, APointerWarpedWithoutMotionIsFoundAgain) {
   const struct {
     const char* what;
     bool ticking;
