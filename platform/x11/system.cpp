@@ -143,16 +143,13 @@ TPoint X11Widgetset::CursorPos() {
 
 TSize X11Widgetset::ScreenSize() { return Screen().Size(); }
 
-const ScreenMap& X11Widgetset::Screen() {
-  if (!screens_.Started()) {
-    screens_.Start(XDisplay());
-    if (!screens_.ScaleError().empty())
-      std::fprintf(stderr, "flonkie: %s\n", screens_.ScaleError().c_str());
-    // FLTK's own text (menus, message boxes) at the program's size.
-    FL_NORMAL_SIZE = static_cast<Fl_Fontsize>(FL_NORMAL_SIZE * screens_.Map().Factor());
-    Fl::add_handler(ScreenEvent);
-  }
-  return screens_.Map();
+void X11Widgetset::StartScreen() {
+  screens_.Start(XDisplay());
+  if (!screens_.ScaleError().empty())
+    std::fprintf(stderr, "flonkie: %s\n", screens_.ScaleError().c_str());
+  // FLTK's own text (menus, message boxes) at the program's size.
+  FL_NORMAL_SIZE = static_cast<Fl_Fontsize>(FL_NORMAL_SIZE * screens_.Map().Factor());
+  Fl::add_handler(ScreenEvent);
 }
 
 int X11Widgetset::ScreenEvent(int) {
