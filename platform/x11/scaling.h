@@ -58,6 +58,17 @@ class ScreenMap {
     const TPoint b = ToDevice(TPoint{r.Right, r.Bottom});
     return {a.X, a.Y, b.X, b.Y};
   }
+  // ToDevice, and whether no edge was held at the coordinates' limits: then ToLogical
+  // gives `r` back, and need not be asked.
+  bool ToDeviceExactly(const TRect& r, TRect& device) const {
+    const std::int64_t edges[] = {std::int64_t{r.Left} * factor_ + primary_.Left,
+                                  std::int64_t{r.Top} * factor_ + primary_.Top,
+                                  std::int64_t{r.Right} * factor_ + primary_.Left,
+                                  std::int64_t{r.Bottom} * factor_ + primary_.Top};
+    device = {Clamp(edges[0]), Clamp(edges[1]), Clamp(edges[2]), Clamp(edges[3])};
+    return device.Left == edges[0] && device.Top == edges[1] && device.Right == edges[2] &&
+           device.Bottom == edges[3];
+  }
   TRect ToLogical(const TRect& r) const {
     const TPoint a = ToLogical(TPoint{r.Left, r.Top});
     const TPoint b = ToLogical(TPoint{r.Right, r.Bottom});

@@ -32,8 +32,9 @@ class FormWindow final : public Fl_Window {
   // The outer frame in the program's screen coordinates, from the client area and the
   // insets.
   TRect Outer() const;
-  // Position and size in one request, as the program asked; no report back.
-  void SetOuter(const TRect& outer);
+  // Position and size in one request, as the program asked; no report back. Gives the
+  // outer frame the window now has.
+  TRect SetOuter(const TRect& outer);
   // The outline, or none for a plain rectangle; applied now if the X window
   // exists, and to every X window made for this form later.
   void SetShape(std::vector<XRectangle> rects, bool banded, bool shaped);
@@ -41,7 +42,8 @@ class FormWindow final : public Fl_Window {
   bool Enabled() const { return enabled_; }
   void Activated();
   void Moved();
-  bool QueryEndSession();  // true when the form is gone
+  void Moved(const TRect& outer);  // where the caller knows it to be
+  bool QueryEndSession();          // true when the form is gone
   // A frameless topmost window keeps itself above the others: no window manager
   // manages it, so none can hold it at an edge, minimise it or tile it.
   bool OwnStacking() const { return !params_.Frame && params_.Topmost; }
