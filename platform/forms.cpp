@@ -114,8 +114,7 @@ WindowParams TForm::Params() const {
   return p;
 }
 
-TRect TForm::Insets() const {
-  if (borderStyle_ == TFormBorderStyle::bsNone) return {};
+TRect TForm::BorderInsets() const {
   if (!insets_) insets_ = WS().FrameInsets(Params());
   return *insets_;
 }
@@ -139,18 +138,9 @@ void TForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
 
 void TForm::WsMoved(const TRect& bounds) {
   const TRect old = BoundsRect();
+  if (bounds == old) return;  // the report of a move the form made itself
   SetBoundsQuiet(bounds);
   if (old.Width() != bounds.Width() || old.Height() != bounds.Height()) Realign();
-}
-
-std::int32_t TForm::ClientWidth() const {
-  const TRect in = Insets();
-  return Width() - in.Left - in.Right;
-}
-
-std::int32_t TForm::ClientHeight() const {
-  const TRect in = Insets();
-  return Height() - in.Top - in.Bottom;
 }
 
 void TForm::SetClientWidth(std::int32_t w) {

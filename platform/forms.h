@@ -50,8 +50,15 @@ class TForm : public TControl, private WindowEvents {
 
   void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                  std::int32_t height) override;
-  std::int32_t ClientWidth() const;
-  std::int32_t ClientHeight() const;
+  // Inline, as the drift reads them at every tick.
+  std::int32_t ClientWidth() const {
+    const TRect in = Insets();
+    return Width() - in.Left - in.Right;
+  }
+  std::int32_t ClientHeight() const {
+    const TRect in = Insets();
+    return Height() - in.Top - in.Bottom;
+  }
   void SetClientWidth(std::int32_t w);
   void SetClientHeight(std::int32_t h);
   TPoint ClientToScreen(TPoint p) const override;
@@ -108,7 +115,10 @@ class TForm : public TControl, private WindowEvents {
 
  private:
   WindowParams Params() const;
-  TRect Insets() const;
+  TRect Insets() const {
+    return borderStyle_ == TFormBorderStyle::bsNone ? TRect{} : BorderInsets();
+  }
+  TRect BorderInsets() const;  // asked of the backend once
   TControl* ControlAt(std::int32_t x, std::int32_t y) const;
   TControl* MouseTarget(std::int32_t x, std::int32_t y) const;
   // The cursor of the topmost control at a client point, else the form's own.

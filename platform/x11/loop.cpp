@@ -49,8 +49,9 @@ void X11Widgetset::SystemTick(void* data) {
   const std::uint32_t intervalMs = *static_cast<std::uint32_t*>(data);  // gone once disarmed
   // Scheduled before the handlers run, so a modal loop inside one keeps the ticks coming.
   Fl::repeat_timeout(intervalMs / 1000.0, SystemTick, data);
-  X11().LookOutside();
-  X11().timers_.Tick(intervalMs, NowMs());
+  X11Widgetset& ws = X11();
+  ws.LookOutside();
+  ws.timers_.Tick(intervalMs, NowMs());
 }
 
 TimerHandle X11Widgetset::StartTimer(std::uint32_t intervalMs, TimerEvents* events) {

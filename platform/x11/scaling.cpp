@@ -30,16 +30,6 @@ std::optional<double> Dpi(std::string_view text) {
   return dpi;
 }
 
-std::int32_t Clamp(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-std::int32_t FloorDiv(std::int64_t v, std::int64_t by) {
-  if (by == 1) return Clamp(v);  // the usual screen, at each tick's move: no division
-  return Clamp(v >= 0 ? v / by : -((-v + by - 1) / by));
-}
-
 // Sizes some televisions and projectors give for any screen: their shape, not their size.
 bool ShapeForSize(TSize mm) {
   for (const TSize shape : {TSize{16, 9}, TSize{16, 10}, TSize{160, 90}, TSize{160, 100}})
@@ -90,28 +80,6 @@ ScreenMap::ScreenMap(const TRect& primary, int factor)
     : primary_(primary), factor_(std::clamp(factor, 1, kMaxScale)) {}
 
 TSize ScreenMap::Size() const { return {Unscale(primary_.Width()), Unscale(primary_.Height())}; }
-
-TPoint ScreenMap::ToDevice(TPoint p) const {
-  return {Clamp(std::int64_t{p.X} * factor_ + primary_.Left),
-          Clamp(std::int64_t{p.Y} * factor_ + primary_.Top)};
-}
-
-TPoint ScreenMap::ToLogical(TPoint p) const {
-  return {FloorDiv(std::int64_t{p.X} - primary_.Left, factor_),
-          FloorDiv(std::int64_t{p.Y} - primary_.Top, factor_)};
-}
-
-TRect ScreenMap::ToDevice(const TRect& r) const {
-  const TPoint a = ToDevice(TPoint{r.Left, r.Top});
-  const TPoint b = ToDevice(TPoint{r.Right, r.Bottom});
-  return {a.X, a.Y, b.X, b.Y};
-}
-
-TRect ScreenMap::ToLogical(const TRect& r) const {
-  const TPoint a = ToLogical(TPoint{r.Left, r.Top});
-  const TPoint b = ToLogical(TPoint{r.Right, r.Bottom});
-  return {a.X, a.Y, b.X, b.Y};
-}
 
 std::int32_t ScreenMap::Scale(std::int32_t v) const { return Clamp(std::int64_t{v} * factor_); }
 

@@ -25,7 +25,8 @@ namespace {
 
 // Where the pointer was when last asked, and whether it may have moved since: a one-shot
 // watch on the server's raw motion, so a pointer at rest costs no round trip a tick.
-// A warp makes no raw motion, so the answer is also renewed once a second.
+// A warp makes no raw motion, so the answer is also renewed once a second, by a
+// question whose answer is taken when it has come.
 struct PointerWatch {
   bool started = false;
   int opcode = 0;  // XInput2's; 0 without it, and every call asks the server
@@ -72,6 +73,24 @@ void StartWatch(PointerWatch& w) {
   Fl::add_handler(MotionSeen);
 }
 
+// The answer to the last renewal, taken once it has come; false while it is on its way.
+bool TakeRenewal(OutsideWatch& watch, PointerWatch& w) {
+  int x = 0, y = 0;
+  switch (watch.PointerAnswer(x, y)) {
+    case OutsideWatch::Answer::Waiting:
+      return false;
+    case OutsideWatch::Answer::Lost:
+      Fl::get_mouse(x, y);
+      [[fallthrough]];
+    case OutsideWatch::Answer::Came:
+      w.last = {x, y};
+      break;
+    case OutsideWatch::Answer::Unasked:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
@@ -94,18 +113,29 @@ TPoint X11Widgetset::CursorPos() {
   UseToolkit();
   PointerWatch& w = Watch();
   if (!w.started) StartWatch(w);
-  const std::int64_t now = CoarseMs();
-  if (w.armed && now - w.askedMs < 1000) return Screen().ToLogical(w.last);
-  w.askedMs = now;
+  int x = 0, y = 0;
+  if (w.armed) {
+    // At rest: the last answer, renewed once a second by a question whose answer comes
+    // in at a later call, so that no call waits for the server.
+    if (watch_.PointerAsked() && !TakeRenewal(watch_, w)) return Screen().ToLogical(w.last);
+    const std::int64_t now = CoarseMs();
+    if (now - w.askedMs >= 1000) {
+      w.askedMs = now;
+      if (!watch_.AskPointer()) {
+        Fl::get_mouse(x, y);
+        w.last = {x, y};
+      }
+    }
+    return Screen().ToLogical(w.last);
+  }
+  w.askedMs = CoarseMs();
   // Watching before asking: a move in between is both in the answer and reported. A
-  // watch still armed is still selected; a new selection is in force before the
-  // question goes out on the other connection.
-  if (w.opcode && !w.armed) {
+  // new selection is in force before the question goes out on the other connection.
+  if (w.opcode) {
     Select(true);
     Sync();
   }
   w.armed = w.opcode != 0;
-  int x = 0, y = 0;
   if (!watch_.QueryPointer(x, y)) Fl::get_mouse(x, y);
   w.last = {x, y};
   return Screen().ToLogical(w.last);
@@ -113,16 +143,13 @@ TPoint X11Widgetset::CursorPos() {
 
 TSize X11Widgetset::ScreenSize() { return Screen().Size(); }
 
-const ScreenMap& X11Widgetset::Screen() {
-  if (!screens_.Started()) {
-    screens_.Start(XDisplay());
-    if (!screens_.ScaleError().empty())
-      std::fprintf(stderr, "flonkie: %s\n", screens_.ScaleError().c_str());
-    // FLTK's own text (menus, message boxes) at the program's size.
-    FL_NORMAL_SIZE = static_cast<Fl_Fontsize>(FL_NORMAL_SIZE * screens_.Map().Factor());
-    Fl::add_handler(ScreenEvent);
-  }
-  return screens_.Map();
+void X11Widgetset::StartScreen() {
+  screens_.Start(XDisplay());
+  if (!screens_.ScaleError().empty())
+    std::fprintf(stderr, "flonkie: %s\n", screens_.ScaleError().c_str());
+  // FLTK's own text (menus, message boxes) at the program's size.
+  FL_NORMAL_SIZE = static_cast<Fl_Fontsize>(FL_NORMAL_SIZE * screens_.Map().Factor());
+  Fl::add_handler(ScreenEvent);
 }
 
 int X11Widgetset::ScreenEvent(int) {

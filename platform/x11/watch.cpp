@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <string>
@@ -50,7 +51,7 @@ bool OutsideWatch::Open() {
   return true;
 }
 
-void OutsideWatch::Watch(Window xid, bool stacking) {
+void OutsideWatch::Watch(Window xid, bool stacking, PendingMoves* own) {
   if (!Open()) return;
   // A window that keeps its own stacking is a child of the root, which tells of its
   // moves, unmapping and destruction once; selecting them on the window too would bring
@@ -59,9 +60,9 @@ void OutsideWatch::Watch(Window xid, bool stacking) {
   if (stacking && stackers_++ == 0) SelectOn(c_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
   xcb_flush(c_);
   if (Watched* known = Find(xid))
-    *known = {xid, stacking, true};
+    *known = {xid, stacking, true, own};
   else
-    watched_.push_back({xid, stacking, true});
+    watched_.push_back({xid, stacking, true, own});
 }
 
 OutsideWatch::Watched* OutsideWatch::Find(Window xid) {
@@ -80,10 +81,15 @@ void OutsideWatch::Forget(Window xid) {
   watched_.erase(watched_.begin() + (found - watched_.data()));
 }
 
+OutsideWatch::Change* OutsideWatch::Recorded(Report& report, Window xid) {
+  for (Change& c : report.Changes)
+    if (c.Xid == xid) return &c;
+  return nullptr;
+}
+
 OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, const Watched* about) {
   if (!about || (from == root_) != about->Stacking) return nullptr;
-  for (Change& c : report.Changes)
-    if (c.Xid == about->Xid) return &c;
+  if (Change* known = Recorded(report, about->Xid)) return known;
   report.Changes.push_back({});
   report.Changes.back().Xid = about->Xid;
   return &report.Changes.back();
@@ -99,6 +105,8 @@ void OutsideWatch::Take(Report& report) {
   // socket: then the socket is asked, for a few reads at most, so a flood of events
   // from other clients waits for the next tick.
   constexpr int kMostReads = 16;
+  // An answer to the pointer question comes in the same read as the events before it.
+  if (asked_) CollectAnswer();
   for (int reads = 0; reads < kMostReads; ++reads) {
     const bool queued = std::exchange(queued_, false);
     int handled = 0;
@@ -128,11 +136,17 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
       const Watched* about = Find(c.window);
       others(c.event, about, c.override_redirect);
       // A frame's window manager tells the place on the screen by a sent event.
-      if (Change* change = Ours(report, c.event, about); change && (about->OnRoot || sent)) {
-        change->Moved = true;
-        change->X = c.x;
-        change->Y = c.y;
+      if (!about || (c.event == root_) != about->Stacking || !(about->OnRoot || sent)) break;
+      // Each tick's move coming back: nothing to report, unless it is the last word
+      // after a move of another's.
+      if (about->Own && about->Own->DoneUpTo({c.x, c.y})) {
+        if (Change* earlier = Recorded(report, about->Xid)) earlier->Moved = false;
+        break;
       }
+      Change* change = Ours(report, c.event, about);
+      change->Moved = true;
+      change->X = c.x;
+      change->Y = c.y;
       break;
     }
     case XCB_MAP_NOTIFY: {
@@ -178,6 +192,9 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
 
 bool OutsideWatch::QueryPointer(int& x, int& y) {
   if (!Open()) return false;
+  if (asked_) xcb_discard_reply(c_, question_);
+  asked_ = false;
+  answer_ = Answer::Unasked;
   xcb_query_pointer_reply_t* reply =
       xcb_query_pointer_reply(c_, xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)), nullptr);
   // Events that came before the reply stay queued for the next tick.
@@ -187,4 +204,45 @@ bool OutsideWatch::QueryPointer(int& x, int& y) {
   y = reply->root_y;
   std::free(reply);
   return true;
+}
+
+bool OutsideWatch::AskPointer() {
+  if (!Open()) return false;
+  if (asked_) return true;
+  question_ = xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)).sequence;
+  xcb_flush(c_);
+  asked_ = true;
+  answer_ = Answer::Waiting;
+  return true;
+}
+
+void OutsideWatch::CollectAnswer() {
+  void* reply = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (!xcb_poll_for_reply(c_, question_, &reply, &error)) return;
+  asked_ = false;
+  if (const auto* r = static_cast<const xcb_query_pointer_reply_t*>(reply)) {
+    answer_ = Answer::Came;
+    answerX_ = r->root_x;
+    answerY_ = r->root_y;
+  } else {
+    answer_ = Answer::Lost;
+  }
+  std::free(reply);
+  std::free(error);
+}
+
+OutsideWatch::Answer OutsideWatch::PointerAnswer(int& x, int& y) {
+  if (asked_) {
+    CollectAnswer();
+    // Events read in with it stay queued for the next tick.
+    queued_ = true;
+  }
+  const Answer answer = answer_;
+  if (answer == Answer::Came) {
+    x = answerX_;
+    y = answerY_;
+  }
+  if (answer != Answer::Waiting) answer_ = Answer::Unasked;
+  return answer;
 }

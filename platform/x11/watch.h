@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/x11/pending_moves.h"
 #include "platform/x11/x11.h"
 
 class OutsideWatch {
@@ -32,16 +33,32 @@ class OutsideWatch {
 
   // Starts watching a window of ours, which the server must already have made (the
   // toolkit's connection synced); `stacking` also watches the root for windows of
-  // other programs coming up.
-  void Watch(Window xid, bool stacking);
+  // other programs coming up. A move found among `own` (kept by the window, null for
+  // none) is our own coming back: it is taken off there, and reported only as undoing
+  // an earlier move of another's in the same look.
+  void Watch(Window xid, bool stacking, PendingMoves* own = nullptr);
   // Stops, before we destroy the window ourselves: its destruction is then ours.
   void Forget(Window xid);
   // Reads what is already there without waiting, into `report` (kept by the caller so
   // that a tick allocates nothing).
   void Take(Report& report);
   // Where the pointer is on the screen, asked on this connection: a round trip without
-  // Xlib's locks and bookkeeping. False when there is no connection.
+  // Xlib's locks and bookkeeping. False when there is no connection. A question still
+  // unanswered is dropped: this answer is newer.
   bool QueryPointer(int& x, int& y);
+  // The same question without waiting: its answer is read in by a later Take, or looked
+  // for by PointerAnswer. One at a time; false when there is no connection.
+  bool AskPointer();
+  enum class Answer {
+    Unasked,  // nothing asked, or the answer already given
+    Waiting,  // asked, not yet come
+    Came,     // x and y hold it
+    Lost,     // the connection broke before it came
+  };
+  // The answer to AskPointer, given once.
+  Answer PointerAnswer(int& x, int& y);
+  // Whether PointerAnswer has anything to tell.
+  bool PointerAsked() const { return answer_ != Answer::Unasked; }
 
  private:
   bool Open();
@@ -50,16 +67,24 @@ class OutsideWatch {
     Window Xid = 0;
     bool Stacking = false;
     bool OnRoot = true;  // not put into a frame: its own moves are in root coordinates
+    PendingMoves* Own = nullptr;
   };
   // A few windows at most: a flat list is searched faster than a tree.
   Watched* Find(Window xid);
   // The change to record when `about` is ours and the event came the way it listens.
   Change* Ours(Report& report, Window from, const Watched* about);
+  static Change* Recorded(Report& report, Window xid);
+  // Takes the pointer's answer if it is in, reading the socket for it if need be.
+  void CollectAnswer();
   xcb_connection_t* c_ = nullptr;  // plain XCB: no locks, queues or conversions of Xlib's
   bool failed_ = false;
   bool queued_ = false;  // events read while waiting for a reply, not yet taken
   Window root_ = 0;
   std::uint32_t wmState_ = 0, netWmState_ = 0;
   int stackers_ = 0;
+  bool asked_ = false;  // a pointer question out, its answer not yet read in
+  unsigned int question_ = 0;
+  Answer answer_ = Answer::Unasked;
+  int answerX_ = 0, answerY_ = 0;
   std::vector<Watched> watched_;
 };

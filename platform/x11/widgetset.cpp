@@ -220,7 +220,8 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
   FormWindow* form = Form(wnd);
   if (!form) return;  // the application window never shows
   // A move that names both place and size, as every tick's does, reads nothing back.
-  form->SetOuter(PlacedBounds(p.Position && p.Size ? TRect{} : form->Outer(), p));
+  const TRect placed =
+      form->SetOuter(PlacedBounds(p.Position && p.Size ? TRect{} : form->Outer(), p));
   const bool shown = form->Showing();
   if (ShownAfter(shown, p) != shown)
     ShowWindow(wnd, shown ? ShowCommand::Hide : ShowCommand::ShowNoActivate);
@@ -231,8 +232,12 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
     else
       XRaiseWindow(fl_display, fl_xid(form));
   }
-  if (p.Activate && form->Showing()) ActivateForm(*form);
-  form->Moved();
+  if (p.Activate && form->Showing()) {
+    ActivateForm(*form);
+    form->Moved();  // the form's own handlers may have moved it meanwhile
+    return;
+  }
+  form->Moved(placed);  // showing and stacking leave the frame as it is
 }
 
 void X11Widgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {

@@ -59,12 +59,20 @@ void WriteFrameHints(Window xid, const WindowParams& params) {
                   reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
-// The client area on the X screen for an outer frame in the program's coordinates.
-TRect DeviceClient(const ScreenMap& map, const TRect& outer, const TRect& insets) {
+// The client area on the X screen for an outer frame in the program's coordinates;
+// `exact` tells whether the window then has that very frame (a frame with no room for a
+// client gets one pixel, and the coordinates have their limits).
+TRect DeviceClient(const ScreenMap& map, const TRect& outer, const TRect& insets,
+                   bool* exact = nullptr) {
   const TRect client{outer.Left + insets.Left, outer.Top + insets.Top,
                      std::max(outer.Left + insets.Left + 1, outer.Right - insets.Right),
                      std::max(outer.Top + insets.Top + 1, outer.Bottom - insets.Bottom)};
-  return map.ToDevice(client);
+  TRect device;
+  const bool converted = map.ToDeviceExactly(client, device);
+  if (exact)
+    *exact = converted && client.Right == outer.Right - insets.Right &&
+             client.Bottom == outer.Bottom - insets.Bottom;
+  return device;
 }
 
 }  // namespace
@@ -101,11 +109,13 @@ TRect FormWindow::Outer() const {
           client.Bottom + insets_.Bottom};
 }
 
-void FormWindow::SetOuter(const TRect& outer) {
-  const TRect client = DeviceClient(ws_.Screen(), outer, insets_);
+TRect FormWindow::SetOuter(const TRect& outer) {
+  bool exact = false;
+  const TRect client = DeviceClient(ws_.Screen(), outer, insets_, &exact);
   applying_ = true;
   resize(client.Left, client.Top, client.Width(), client.Height());
   applying_ = false;
+  return exact ? outer : Outer();
 }
 
 void FormWindow::resize(int x, int y, int w, int h) {
@@ -253,7 +263,7 @@ void FormWindow::CreateNative() {
   SetHints(xid);
   ApplyShape();
   ws_.Sync();  // the window exists for the server before the watch selects on it
-  ws_.Outside().Watch(xid, OwnStacking());
+  ws_.Outside().Watch(xid, OwnStacking(), &pending_);
   XMapWindow(fl_display, xid);
   set_visible();
   const int previous = Fl::e_number;
@@ -358,6 +368,10 @@ bool FormWindow::QueryEndSession() { return !events_ || events_->WsQueryEndSessi
 
 void FormWindow::Moved() {
   if (events_) events_->WsMoved(Outer());
+}
+
+void FormWindow::Moved(const TRect& outer) {
+  if (events_) events_->WsMoved(outer);
 }
 
 TShiftState FormWindow::Shift(bool isDouble, int extraState) const {

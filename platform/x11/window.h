@@ -2,46 +2,14 @@
 // A form's native window: an FLTK window whose X window we create ourselves, so that its
 // hints and its outline are in place before it is mapped. Each paint goes into a pixmap
 // that is the window's background: the X server repaints what comes into view by itself.
-#include <array>
-#include <cstddef>
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
 
 class X11Widgetset;
-
-// A window's own moves not yet seen done, oldest first. A ring of fixed size, so a tick's
-// move neither allocates nor walks a deque's nodes; when full, the oldest goes.
-class PendingMoves {
- public:
-  static constexpr std::size_t kMost = 64;  // more would mean the watch is not read
-
-  void Push(TPoint p) {
-    if (count_ == kMost) {
-      first_ = (first_ + 1) % kMost;
-      --count_;
-    }
-    at_[(first_ + count_++) % kMost] = p;
-  }
-  // Drops the moves up to and including `seen`; false, dropping none, when it is
-  // not among them.
-  bool DoneUpTo(TPoint seen) {
-    for (std::size_t i = 0; i < count_; ++i)
-      if (at_[(first_ + i) % kMost] == seen) {
-        first_ = (first_ + i + 1) % kMost;
-        count_ -= i + 1;
-        return true;
-      }
-    return false;
-  }
-  void Clear() { count_ = 0; }
-
- private:
-  std::array<TPoint, kMost> at_{};
-  std::size_t first_ = 0, count_ = 0;
-};
 
 class FormWindow final : public Fl_Window {
  public:
@@ -64,8 +32,9 @@ class FormWindow final : public Fl_Window {
   // The outer frame in the program's screen coordinates, from the client area and the
   // insets.
   TRect Outer() const;
-  // Position and size in one request, as the program asked; no report back.
-  void SetOuter(const TRect& outer);
+  // Position and size in one request, as the program asked; no report back. Gives the
+  // outer frame the window now has.
+  TRect SetOuter(const TRect& outer);
   // The outline, or none for a plain rectangle; applied now if the X window
   // exists, and to every X window made for this form later.
   void SetShape(std::vector<XRectangle> rects, bool banded, bool shaped);
@@ -73,7 +42,8 @@ class FormWindow final : public Fl_Window {
   bool Enabled() const { return enabled_; }
   void Activated();
   void Moved();
-  bool QueryEndSession();  // true when the form is gone
+  void Moved(const TRect& outer);  // where the caller knows it to be
+  bool QueryEndSession();          // true when the form is gone
   // A frameless topmost window keeps itself above the others: no window manager
   // manages it, so none can hold it at an edge, minimise it or tile it.
   bool OwnStacking() const { return !params_.Frame && params_.Topmost; }

@@ -87,8 +87,11 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   // tick's handlers run.
   void LookOutside();
   // Where the program's screen lies on the X server's and how big its pixels are; read
-  // on first use, which chooses the factor for good.
-  const ScreenMap& Screen();
+  // on first use, which chooses the factor for good. Inline: every tick asks for it.
+  const ScreenMap& Screen() {
+    if (!screens_.Started()) StartScreen();
+    return screens_.Map();
+  }
 
  private:
   struct AppWindow {
@@ -114,6 +117,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void Disarm(std::uint32_t intervalMs) override;
   static void SystemTick(void* interval);
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
+  void StartScreen();
   static int ScreenEvent(int);
 
   WindowHandle nextHandle_ = 1;

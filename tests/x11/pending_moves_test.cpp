@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/x11/window.h"
+#include "platform/x11/pending_moves.h"
 
 namespace {
 

@@ -90,6 +90,36 @@ TEST(Scaling, ScreenPointsBothWays) {
   EXPECT_EQ(ScreenMap({0, 0, 1025, 769}, 2).Size(), (TSize{512, 384})) << "no partial pixel";
 }
 
+TEST(Scaling, AnExactConversionIsOneThatComesBack) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const struct {
+    TRect primary;
+    int factor;
+    TRect program;
+    bool exact;
+  } cases[] = {
+      {{0, 0, 1024, 768}, 1, {10, 20, 210, 160}, true},
+      {{1024, 100, 2048, 868}, 1, {-1034, -20, -10, 5}, true},
+      {{3840, 100, 7680, 2260}, 2, {-5, 7, 300, 200}, true},
+      {{0, 0, 1024, 768}, 1, {kMax - 100, 0, kMax, 10}, true},
+      {{10, 0, 1034, 768}, 1, {kMax - 100, 0, kMax, 10}, false},
+      {{-10, 0, 1014, 768}, 1, {kMin, 0, 5, 10}, false},
+      {{0, 0, 3840, 2160}, 3, {0, 0, kMax / 2, 10}, false},
+  };
+  for (const auto& c : cases) {
+    const ScreenMap map(c.primary, c.factor);
+    TRect device;
+    EXPECT_EQ(map.ToDeviceExactly(c.program, device), c.exact);
+    EXPECT_EQ(device, map.ToDevice(c.program));
+    if (c.exact) {
+      EXPECT_EQ(map.ToLogical(device), c.program);
+    } else {
+      EXPECT_NE(map.ToLogical(device), c.program);
+    }
+  }
+}
+
 TEST(Scaling, LengthsAndTheirLimits) {
   const ScreenMap one({0, 0, 800, 600}, 1);
   const ScreenMap three({0, 0, 800, 600}, 3);

@@ -168,6 +168,11 @@ TEST_F(FormTest, PlaceWindowTable) {
        {-50, -40, 150, 80},
        true,
        false},
+      {"no room for a client: it keeps one pixel",
+       {TPoint{20, 30}, TSize{0, 0}},
+       {20, 30, 21, 31},
+       true,
+       false},
       {"hides", {{}, {}, ZOrder::Keep, 0, Visibility::Hide}, start, false, false},
       {"activates", {{}, {}, ZOrder::Keep, 0, Visibility::Keep, true}, start, true, true},
   };

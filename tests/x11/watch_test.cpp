@@ -1,0 +1,217 @@
+// The outside watch on its own connection: our own moves told from others' in one
+// look, and the pointer question sent without waiting, its answer taken later; and,
+// through the backend, a pointer that jumps with no motion of its own (a warp) being
+// found again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/widgetset.h"
+#include "platform/x11/pending_moves.h"
+#include "platform/x11/watch.h"
+#include "tests/x11/observer.h"
+#include "tests/x11/pump.h"
+
+namespace {
+
+struct Ticks : TimerEvents {
+  int Count = 0;
+  void WsTimer() override { ++Count; }
+};
+
+class WatchAlone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(other_.display(), nullptr) << "no X display";
+    UseToolkit();
+  }
+  // Another client puts the pointer there: no motion is reported for it.
+  void WarpTo(int x, int y) {
+    XWarpPointer(other_.display(), 0, other_.Root(), 0, 0, 0, 0, x, y);
+    XSync(other_.display(), False);
+  }
+  // Looks until the answer is no longer on its way; with `ticks`, each look first reads
+  // in what a tick would.
+  OutsideWatch::Answer Answer(bool ticks, TPoint& at) {
+    OutsideWatch::Answer answer = OutsideWatch::Answer::Waiting;
+    PumpUntil([&] {
+      if (ticks) watch_.Take(report_);
+      answer = watch_.PointerAnswer(at.X, at.Y);
+      return answer != OutsideWatch::Answer::Waiting;
+    });
+    return answer;
+  }
+  // A question answered on the watch's connection: what it selected is in force.
+  void RoundTrip() {
+    TPoint at;
+    ASSERT_TRUE(watch_.AskPointer());
+    ASSERT_EQ(Answer(false, at), OutsideWatch::Answer::Came);
+  }
+
+  Observer other_;
+  OutsideWatch watch_;
+  OutsideWatch::Report report_;
+};
+
+// Moves of a window made by another client, each either one we asked for (in the
+// window's pending ring beforehand) or not, all read in one look.
+TEST_F(WatchAlone, OwnMovesComingBackAreTakenOffTheRingAndOnlyOthersAreReported) {
+  struct Move {
+    TPoint at;
+    bool own;
+  };
+  const struct {
+    const char* what;
+    std::vector<Move> moves;
+    std::vector<TPoint> alsoPending;  // asked for, not made
+    bool reported;
+    TPoint to;
+  } cases[] = {
+      {"our own", {{{10, 10}, true}, {{20, 20}, true}}, {}, false, {}},
+      {"another's", {{{30, 30}, false}}, {}, true, {30, 30}},
+      {"another's, then ours last", {{{30, 40}, false}, {{40, 40}, true}}, {}, false, {}},
+      {"ours, then another's last", {{{40, 50}, true}, {{50, 50}, false}}, {}, true, {50, 50}},
+      {"ours, one still to come", {{{60, 60}, true}}, {{70, 70}}, false, {}},
+  };
+  for (const bool stacking : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stacking ? ", keeping its own stacking" : ""));
+      XSetWindowAttributes attr{};
+      attr.override_redirect = True;
+      const Window w =
+          XCreateWindow(other_.display(), other_.Root(), 0, 0, 10, 10, 0, CopyFromParent,
+                        InputOutput, CopyFromParent, CWOverrideRedirect, &attr);
+      XSync(other_.display(), False);
+      PendingMoves ring;
+      watch_.Watch(w, stacking, &ring);
+      RoundTrip();
+      for (const Move& m : c.moves) {
+        if (m.own) ring.Push(m.at);
+        XMoveWindow(other_.display(), w, m.at.X, m.at.Y);
+      }
+      for (const TPoint& p : c.alsoPending) ring.Push(p);
+      // The server is single-threaded: once a second round trip is answered, what the
+      // first made for the watch is in its socket.
+      XSync(other_.display(), False);
+      XSync(other_.display(), False);
+      watch_.Take(report_);
+      bool moved = false;
+      TPoint to;
+      for (const OutsideWatch::Change& change : report_.Changes)
+        if (change.Xid == w && change.Moved) moved = true, to = {change.X, change.Y};
+      EXPECT_EQ(moved, c.reported);
+      if (c.reported) {
+        EXPECT_EQ(to, c.to);
+      }
+      for (const TPoint& p : c.alsoPending) EXPECT_TRUE(ring.DoneUpTo(p)) << "still pending";
+      EXPECT_FALSE(ring.DoneUpTo(c.moves.back().at)) << "taken off the ring";
+      watch_.Forget(w);
+      XDestroyWindow(other_.display(), w);
+      XSync(other_.display(), False);
+    }
+  }
+}
+
+TEST_F(WatchAlone, TheAnswerComesOnceWhetherATickReadsItInOrItIsLookedFor) {
+  const struct {
+    const char* what;
+    bool ticks;
+    TPoint at;
+  } cases[] = {
+      {"looked for", false, {12, 34}},
+      {"read in by ticks", true, {567, 89}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WarpTo(c.at.X, c.at.Y);
+    ASSERT_TRUE(watch_.AskPointer());
+    EXPECT_TRUE(watch_.PointerAsked());
+    TPoint at;
+    ASSERT_EQ(Answer(c.ticks, at), OutsideWatch::Answer::Came);
+    EXPECT_EQ(at, c.at);
+    EXPECT_FALSE(watch_.PointerAsked());
+    EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
+  }
+}
+
+TEST_F(WatchAlone, AskingAgainBeforeTheAnswerSendsNoSecondQuestion) {
+  WarpTo(100, 200);
+  ASSERT_TRUE(watch_.AskPointer());
+  ASSERT_TRUE(watch_.AskPointer());
+  TPoint at;
+  ASSERT_EQ(Answer(true, at), OutsideWatch::Answer::Came);
+  EXPECT_EQ(at, (TPoint{100, 200}));
+  EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
+}
+
+TEST_F(WatchAlone, AQuestionWaitedForDropsTheOneStillOutAndItsOlderAnswer) {
+  WarpTo(10, 10);
+  ASSERT_TRUE(watch_.AskPointer());
+  WarpTo(300, 400);
+  int x = 0, y = 0;
+  ASSERT_TRUE(watch_.QueryPointer(x, y));
+  EXPECT_EQ((TPoint{x, y}), (TPoint{300, 400}));
+  EXPECT_FALSE(watch_.PointerAsked());
+  // Nothing stale later either, however many ticks read the connection.
+  for (int i = 0; i < 5; ++i) {
+    watch_.Take(report_);
+    Settle();
+  }
+  TPoint at;
+  EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
+}
+
+TEST_F(WatchAlone, AWatchedWindowDestroyedBeforeTheAnswerIsReportedAndTheAnswerStillComes) {
+  XSetWindowAttributes attr{};
+  const Window w = XCreateWindow(other_.display(), other_.Root(), 0, 0, 10, 10, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, 0, &attr);
+  XSync(other_.display(), False);
+  watch_.Watch(w, false);
+  RoundTrip();
+  WarpTo(222, 111);
+  ASSERT_TRUE(watch_.AskPointer());
+  XDestroyWindow(other_.display(), w);
+  XSync(other_.display(), False);
+  bool destroyed = false;
+  OutsideWatch::Answer answer = OutsideWatch::Answer::Waiting;
+  TPoint at;
+  EXPECT_TRUE(PumpUntil([&] {
+    watch_.Take(report_);
+    for (const OutsideWatch::Change& c : report_.Changes) destroyed |= c.Xid == w && c.Destroyed;
+    if (answer == OutsideWatch::Answer::Waiting) answer = watch_.PointerAnswer(at.X, at.Y);
+    return destroyed && answer != OutsideWatch::Answer::Waiting;
+  }));
+  EXPECT_TRUE(destroyed);
+  ASSERT_EQ(answer, OutsideWatch::Answer::Came);
+  EXPECT_EQ(at, (TPoint{222, 111}));
+}
+
+// Through the backend, asked over and over as the hover check does, with or without
+// a timer ticking: a pointer that only jumps is found again, from a question renewed
+// now and then whose answer no call waits for.
+TEST_F(WatchAlone, APointerWarpedWithoutMotionIsFoundAgain) {
+  const struct {
+    const char* what;
+    bool ticking;
+    TPoint to;
+  } cases[] = {
+      {"no timer", false, {41, 42}},
+      {"a timer ticking", true, {901, 702}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ticks ticks;
+    const TimerHandle timer = c.ticking ? WS().StartTimer(20, &ticks) : 0;
+    Xdotool({"mousemove", "500", "400"});
+    ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{500, 400}; }));
+    WarpTo(c.to.X, c.to.Y);
+    EXPECT_TRUE(PumpUntil([&] { return WS().CursorPos() == c.to; }));
+    if (timer) {
+      EXPECT_GT(ticks.Count, 0);
+      WS().StopTimer(timer);
+    }
+  }
+}
+
+}  // namespace
