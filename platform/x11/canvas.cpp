@@ -1,6 +1,9 @@
 #include "platform/x11/canvas.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -179,6 +182,35 @@ TColor SystemColor(int index) {
 
 namespace {
 
+// The lowest address the main thread's stack may reach (0 when unknown).
+std::uintptr_t StackFloor() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* lowest = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attr, &lowest, &size) == 0;
+  pthread_attr_destroy(&attr);
+  return known ? reinterpret_cast<std::uintptr_t>(lowest) : 0;
+}
+
+// Text goes deep into the font libraries (reading their configuration, the first glyphs
+// of a face), and the stack pages it touched would stay dirty for the life of the
+// program. Below the live frames the stack holds nothing: those pages go back, and come
+// back zeroed if a later burst needs them. Called on the main thread, from the loop.
+void ReleaseStackBelow() {
+  static const std::uintptr_t floor = StackFloor();
+  const long page = sysconf(_SC_PAGESIZE);
+  if (!floor || page <= 0) return;
+  // Room below this frame for the call into madvise.
+  constexpr std::uintptr_t kKept = 8 * 1024;
+  const char here = 0;
+  const std::uintptr_t top =
+      (reinterpret_cast<std::uintptr_t>(&here) - kKept) & ~(static_cast<std::uintptr_t>(page) - 1);
+  // The part of the range the stack has not grown into is not mapped: madvise says so
+  // and still releases the rest.
+  if (top > floor) madvise(reinterpret_cast<void*>(floor), top - floor, MADV_DONTNEED);
+}
+
 // The fonts opened since the loop last waited. Start-up measures many labels in a few
 // fonts, and a paint draws several texts in one: each font is matched and its glyphs
 // loaded once for all of them. A program at rest holds none: glyphs take memory.
@@ -218,6 +250,7 @@ class FontTable {
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
     malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
+    ReleaseStackBelow();
   }
 
   std::vector<Opened> opened_;
