@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -109,21 +111,30 @@ class PictureCache {
   }
   static constexpr std::size_t kKept = 8;
 
-  // Bits of one channel put where the visual's mask wants them.
-  static unsigned long Place(std::uint32_t value8, unsigned long mask) {
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1) ++bits;
-    const unsigned long scaled = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
-    return (scaled << shift) & mask;
-  }
+  // Where the bits of one 8-bit channel go in a pixel of the visual.
+  class Channel {
+   public:
+    explicit Channel(unsigned long mask) : mask_(mask) {
+      if (!mask) return;
+      while (!((mask >> shift_) & 1)) ++shift_;
+      while ((mask >> (shift_ + bits_)) & 1) ++bits_;
+    }
+    unsigned long Place(std::uint32_t value8) const {
+      if (!mask_) return 0;
+      const unsigned long scaled = bits_ >= 8 ? value8 << (bits_ - 8) : value8 >> (8 - bits_);
+      return (scaled << shift_) & mask_;
+    }
+
+   private:
+    unsigned long mask_;
+    int shift_ = 0, bits_ = 0;
+  };
 
   // Each pixel becomes a square of `factor` pixels: enlarged, never smoothed.
   static Pixmap Upload(const DibImage& image, int factor) {
     const auto f = static_cast<unsigned>(factor);
-    const auto w = static_cast<unsigned>(image.Width) * f;
+    const auto sourceWidth = static_cast<unsigned>(image.Width);
+    const auto w = sourceWidth * f;
     const auto h = static_cast<unsigned>(image.Height) * f;
     Visual* visual = fl_visual->visual;
     const int depth = fl_visual->depth;
@@ -132,15 +143,32 @@ class PictureCache {
     // In the server's own layout, so nothing is converted again on the way.
     XImage* ximage = XCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                   nullptr, w, h, 32, 0);
-    ximage->data =
-        static_cast<char*>(std::malloc(static_cast<std::size_t>(ximage->bytes_per_line) * h));
-    for (unsigned y = 0; y < h; ++y)
-      for (unsigned x = 0; x < w; ++x) {
-        const std::uint32_t p = image.Pixels[(y / f) * (w / f) + x / f];
-        XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y),
-                  Place(p & 0xFF, visual->red_mask) | Place((p >> 8) & 0xFF, visual->green_mask) |
-                      Place((p >> 16) & 0xFF, visual->blue_mask));
+    const auto rowBytes = static_cast<std::size_t>(ximage->bytes_per_line);
+    ximage->data = static_cast<char*>(std::malloc(rowBytes * h));
+    const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+    // The usual layout, 32 bits a pixel in this machine's order, is written as it is;
+    // any other goes through Xlib.
+    const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    const bool direct = ximage->bits_per_pixel == 32 && ximage->byte_order == nativeOrder;
+    for (unsigned y = 0; y < h; y += f) {
+      char* row = ximage->data + y * rowBytes;
+      const std::uint32_t* source = image.Pixels.data() + (y / f) * sourceWidth;
+      for (unsigned sx = 0; sx < sourceWidth; ++sx) {
+        const std::uint32_t p = source[sx];
+        const unsigned long value =
+            red.Place(p & 0xFF) | green.Place((p >> 8) & 0xFF) | blue.Place((p >> 16) & 0xFF);
+        for (unsigned x = sx * f; x < (sx + 1) * f; ++x) {
+          if (direct) {
+            const auto pixel = static_cast<std::uint32_t>(value);
+            std::memcpy(row + std::size_t{x} * 4, &pixel, sizeof pixel);
+          } else {
+            XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y), value);
+          }
+        }
       }
+      // The other rows of the squares are copies of this one.
+      for (unsigned i = 1; i < f; ++i) std::memcpy(row + i * rowBytes, row, rowBytes);
+    }
     GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
     XPutImage(fl_display, pixmap, gc, ximage, 0, 0, 0, 0, w, h);
     XFreeGC(fl_display, gc);
