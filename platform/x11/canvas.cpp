@@ -111,23 +111,25 @@ class PictureCache {
   }
   static constexpr std::size_t kKept = 8;
 
-  // Where the bits of one 8-bit channel go in a pixel of the visual.
+  // Each value of one 8-bit channel as the visual's mask wants it, worked out once a
+  // picture rather than once a pixel.
   class Channel {
    public:
-    explicit Channel(unsigned long mask) : mask_(mask) {
-      if (!mask) return;
-      while (!((mask >> shift_) & 1)) ++shift_;
-      while ((mask >> (shift_ + bits_)) & 1) ++bits_;
+    explicit Channel(unsigned long mask) {
+      int shift = 0, bits = 0;
+      if (mask) {
+        while (!((mask >> shift) & 1)) ++shift;
+        while ((mask >> (shift + bits)) & 1) ++bits;
+      }
+      for (std::uint32_t v = 0; v < placed_.size(); ++v) {
+        const unsigned long scaled = bits >= 8 ? v << (bits - 8) : v >> (8 - bits);
+        placed_[v] = mask ? (scaled << shift) & mask : 0;
+      }
     }
-    unsigned long Place(std::uint32_t value8) const {
-      if (!mask_) return 0;
-      const unsigned long scaled = bits_ >= 8 ? value8 << (bits_ - 8) : value8 >> (8 - bits_);
-      return (scaled << shift_) & mask_;
-    }
+    unsigned long Place(std::uint32_t value8) const { return placed_[value8 & 0xFF]; }
 
    private:
-    unsigned long mask_;
-    int shift_ = 0, bits_ = 0;
+    std::array<unsigned long, 256> placed_;
   };
 
   // Each pixel becomes a square of `factor` pixels: enlarged, never smoothed.
@@ -155,15 +157,13 @@ class PictureCache {
       const std::uint32_t* source = image.Pixels.data() + (y / f) * sourceWidth;
       for (unsigned sx = 0; sx < sourceWidth; ++sx) {
         const std::uint32_t p = source[sx];
-        const unsigned long value =
-            red.Place(p & 0xFF) | green.Place((p >> 8) & 0xFF) | blue.Place((p >> 16) & 0xFF);
+        const unsigned long value = red.Place(p) | green.Place(p >> 8) | blue.Place(p >> 16);
+        const auto pixel = static_cast<std::uint32_t>(value);
         for (unsigned x = sx * f; x < (sx + 1) * f; ++x) {
-          if (direct) {
-            const auto pixel = static_cast<std::uint32_t>(value);
+          if (direct)
             std::memcpy(row + std::size_t{x} * 4, &pixel, sizeof pixel);
-          } else {
+          else
             XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y), value);
-          }
         }
       }
       // The other rows of the squares are copies of this one.
