@@ -224,19 +224,20 @@ std::uintptr_t StackFloor() {
 // Text goes deep into the font libraries (reading their configuration, the first glyphs
 // of a face), and the stack pages it touched would stay dirty for the life of the
 // program. Below the live frames the stack holds nothing: those pages go back, and come
-// back zeroed if a later burst needs them. Called on the main thread, from the loop.
+// back zeroed if a later burst needs them. The loop runs on the main thread, so this does.
 void ReleaseStackBelow() {
   static const std::uintptr_t floor = StackFloor();
   const long page = sysconf(_SC_PAGESIZE);
   if (!floor || page <= 0) return;
-  // Room below this frame for the call into madvise.
-  constexpr std::uintptr_t kKept = 8 * 1024;
-  const char here = 0;
-  const std::uintptr_t top =
-      (reinterpret_cast<std::uintptr_t>(&here) - kKept) & ~(static_cast<std::uintptr_t>(page) - 1);
-  // The part of the range the stack has not grown into is not mapped: madvise says so
-  // and still releases the rest.
-  if (top > floor) madvise(reinterpret_cast<void*>(floor), top - floor, MADV_DONTNEED);
+  constexpr std::uintptr_t kKept = 8 * 1024;      // room below this frame for the call
+  constexpr std::uintptr_t kReach = 1024 * 1024;  // deeper than any burst goes
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const std::uintptr_t top = (frame - kKept) & ~(static_cast<std::uintptr_t>(page) - 1);
+  // Never below the stack's own range, nor further than a burst goes: what is mapped
+  // beyond is not stack. What the stack has not grown into is not mapped: madvise says
+  // so and still releases the rest.
+  const std::uintptr_t bottom = std::max(floor, top - kReach);
+  if (top > bottom) madvise(reinterpret_cast<void*>(bottom), top - bottom, MADV_DONTNEED);
 }
 
 // The fonts opened since the loop last waited. Start-up measures many labels in a few
