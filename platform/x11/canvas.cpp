@@ -278,8 +278,8 @@ class FontTable {
     auto& table = *static_cast<FontTable*>(data);
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
-    malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
     ReleaseStackBelow();
+    malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
   }
 
   std::vector<Opened> opened_;
