@@ -1,10 +1,15 @@
 #include "platform/x11/canvas.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -106,21 +111,32 @@ class PictureCache {
   }
   static constexpr std::size_t kKept = 8;
 
-  // Bits of one channel put where the visual's mask wants them.
-  static unsigned long Place(std::uint32_t value8, unsigned long mask) {
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1) ++bits;
-    const unsigned long scaled = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
-    return (scaled << shift) & mask;
-  }
+  // Each value of one 8-bit channel as the visual's mask wants it, worked out once a
+  // picture rather than once a pixel.
+  class Channel {
+   public:
+    explicit Channel(unsigned long mask) {
+      int shift = 0, bits = 0;
+      if (mask) {
+        while (!((mask >> shift) & 1)) ++shift;
+        while ((mask >> (shift + bits)) & 1) ++bits;
+      }
+      for (std::uint32_t v = 0; v < placed_.size(); ++v) {
+        const unsigned long scaled = bits >= 8 ? v << (bits - 8) : v >> (8 - bits);
+        placed_[v] = mask ? (scaled << shift) & mask : 0;
+      }
+    }
+    unsigned long Place(std::uint32_t value8) const { return placed_[value8 & 0xFF]; }
+
+   private:
+    std::array<unsigned long, 256> placed_;
+  };
 
   // Each pixel becomes a square of `factor` pixels: enlarged, never smoothed.
   static Pixmap Upload(const DibImage& image, int factor) {
     const auto f = static_cast<unsigned>(factor);
-    const auto w = static_cast<unsigned>(image.Width) * f;
+    const auto sourceWidth = static_cast<unsigned>(image.Width);
+    const auto w = sourceWidth * f;
     const auto h = static_cast<unsigned>(image.Height) * f;
     Visual* visual = fl_visual->visual;
     const int depth = fl_visual->depth;
@@ -129,15 +145,30 @@ class PictureCache {
     // In the server's own layout, so nothing is converted again on the way.
     XImage* ximage = XCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                   nullptr, w, h, 32, 0);
-    ximage->data =
-        static_cast<char*>(std::malloc(static_cast<std::size_t>(ximage->bytes_per_line) * h));
-    for (unsigned y = 0; y < h; ++y)
-      for (unsigned x = 0; x < w; ++x) {
-        const std::uint32_t p = image.Pixels[(y / f) * (w / f) + x / f];
-        XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y),
-                  Place(p & 0xFF, visual->red_mask) | Place((p >> 8) & 0xFF, visual->green_mask) |
-                      Place((p >> 16) & 0xFF, visual->blue_mask));
+    const auto rowBytes = static_cast<std::size_t>(ximage->bytes_per_line);
+    ximage->data = static_cast<char*>(std::malloc(rowBytes * h));
+    const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+    // The usual layout, 32 bits a pixel in this machine's order, is written as it is;
+    // any other goes through Xlib.
+    const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    const bool direct = ximage->bits_per_pixel == 32 && ximage->byte_order == nativeOrder;
+    for (unsigned y = 0; y < h; y += f) {
+      char* row = ximage->data + y * rowBytes;
+      const std::uint32_t* source = image.Pixels.data() + (y / f) * sourceWidth;
+      for (unsigned sx = 0; sx < sourceWidth; ++sx) {
+        const std::uint32_t p = source[sx];
+        const unsigned long value = red.Place(p) | green.Place(p >> 8) | blue.Place(p >> 16);
+        const auto pixel = static_cast<std::uint32_t>(value);
+        for (unsigned x = sx * f; x < (sx + 1) * f; ++x) {
+          if (direct)
+            std::memcpy(row + std::size_t{x} * 4, &pixel, sizeof pixel);
+          else
+            XPutPixel(ximage, static_cast<int>(x), static_cast<int>(y), value);
+        }
       }
+      // The other rows of the squares are copies of this one.
+      for (unsigned i = 1; i < f; ++i) std::memcpy(row + i * rowBytes, row, rowBytes);
+    }
     GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
     XPutImage(fl_display, pixmap, gc, ximage, 0, 0, 0, 0, w, h);
     XFreeGC(fl_display, gc);
@@ -179,6 +210,36 @@ TColor SystemColor(int index) {
 
 namespace {
 
+// The lowest address the main thread's stack may reach (0 when unknown).
+std::uintptr_t StackFloor() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* lowest = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attr, &lowest, &size) == 0;
+  pthread_attr_destroy(&attr);
+  return known ? reinterpret_cast<std::uintptr_t>(lowest) : 0;
+}
+
+// Text goes deep into the font libraries (reading their configuration, the first glyphs
+// of a face), and the stack pages it touched would stay dirty for the life of the
+// program. Below the live frames the stack holds nothing: those pages go back, and come
+// back zeroed if a later burst needs them. The loop runs on the main thread, so this does.
+void ReleaseStackBelow() {
+  static const std::uintptr_t floor = StackFloor();
+  const long page = sysconf(_SC_PAGESIZE);
+  if (!floor || page <= 0) return;
+  constexpr std::uintptr_t kKept = 8 * 1024;      // room below this frame for the call
+  constexpr std::uintptr_t kReach = 1024 * 1024;  // deeper than any burst goes
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const std::uintptr_t top = (frame - kKept) & ~(static_cast<std::uintptr_t>(page) - 1);
+  // Never below the stack's own range, nor further than a burst goes: what is mapped
+  // beyond is not stack. What the stack has not grown into is not mapped: madvise says
+  // so and still releases the rest.
+  const std::uintptr_t bottom = std::max(floor, top - kReach);
+  if (top > bottom) madvise(reinterpret_cast<void*>(bottom), top - bottom, MADV_DONTNEED);
+}
+
 // The fonts opened since the loop last waited. Start-up measures many labels in a few
 // fonts, and a paint draws several texts in one: each font is matched and its glyphs
 // loaded once for all of them. A program at rest holds none: glyphs take memory.
@@ -217,6 +278,7 @@ class FontTable {
     auto& table = *static_cast<FontTable*>(data);
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
+    ReleaseStackBelow();
     malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
   }
 

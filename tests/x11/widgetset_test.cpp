@@ -344,6 +344,27 @@ TEST_F(FormTest, MeasuringFollowsTheTextAndTheFont) {
   EXPECT_EQ(WS().MeasureText("", plain).cx, 0);
 }
 
+// When the loop closes the fonts of a burst it gives back the stack below its own frame:
+// the frames above it (this test's, still running) keep what they hold, and the fonts,
+// opened again on pages given back, measure as before.
+TEST_F(FormTest, TheStackGivenBackAfterABurstOfTextLeavesLiveFramesAndMeasuresAlone) {
+  TFontSpec font;
+  font.Name = "Verdana";
+  font.Height = -13;
+  const TSize before = WS().MeasureText("Flonkie v1.05", font);
+  volatile unsigned char held[32 * 1024];
+  for (std::size_t i = 0; i < sizeof held; ++i) held[i] = static_cast<unsigned char>(i * 7 + 1);
+  for (int burst = 0; burst < 3; ++burst) {
+    SCOPED_TRACE("burst " + std::to_string(burst));
+    Fl::check();  // the loop waits: the fonts close, the stack below goes back
+    EXPECT_EQ(WS().MeasureText("Flonkie v1.05", font), before);
+  }
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < sizeof held; ++i)
+    if (held[i] != static_cast<unsigned char>(i * 7 + 1)) ++changed;
+  EXPECT_EQ(changed, 0u);
+}
+
 TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
   WindowParams p;
   p.Bounds = {200, 200, 400, 350};
