@@ -82,12 +82,14 @@ class PictureCache {
         return std::nullopt;
       pixels = &*decoded;
     }
+    const std::optional<Pixmap> copy = Upload(*pixels, factor);
+    if (!copy) return std::nullopt;
     if (entries_.size() == kKept) {
       XFreePixmap(fl_display, entries_.front().Copy);
       entries_.erase(entries_.begin());
     }
-    entries_.push_back({key, Upload(*pixels, factor)});
-    return entries_.back().Copy;
+    entries_.push_back({key, *copy});
+    return copy;
   }
 
  private:
@@ -132,21 +134,27 @@ class PictureCache {
     std::array<unsigned long, 256> placed_;
   };
 
-  // Each pixel becomes a square of `factor` pixels: enlarged, never smoothed.
-  static Pixmap Upload(const DibImage& image, int factor) {
+  // Each pixel becomes a square of `factor` pixels: enlarged, never smoothed. Nothing
+  // when there is no memory for the converted copy.
+  static std::optional<Pixmap> Upload(const DibImage& image, int factor) {
     const auto f = static_cast<unsigned>(factor);
     const auto sourceWidth = static_cast<unsigned>(image.Width);
     const auto w = sourceWidth * f;
     const auto h = static_cast<unsigned>(image.Height) * f;
     Visual* visual = fl_visual->visual;
     const int depth = fl_visual->depth;
-    const Pixmap pixmap = XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), w, h,
-                                        static_cast<unsigned>(depth));
     // In the server's own layout, so nothing is converted again on the way.
     XImage* ximage = XCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                   nullptr, w, h, 32, 0);
+    if (!ximage) return std::nullopt;
     const auto rowBytes = static_cast<std::size_t>(ximage->bytes_per_line);
     ximage->data = static_cast<char*>(std::malloc(rowBytes * h));
+    if (!ximage->data) {
+      XDestroyImage(ximage);
+      return std::nullopt;
+    }
+    const Pixmap pixmap = XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), w, h,
+                                        static_cast<unsigned>(depth));
     const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
     // The usual layout, 32 bits a pixel in this machine's order, is written as it is;
     // any other goes through Xlib.
