@@ -22,3 +22,16 @@ struct DibImage {
 // Returns nothing for anything malformed, truncated, compressed, or larger than 16384 in either
 // direction; never reads out of bounds, never overflows in size arithmetic.
 std::optional<DibImage> DecodeBmp(std::span<const std::uint8_t> bytes);
+
+// The size of the picture DecodeBmp would decode from these bytes, or nothing where it would
+// return nothing; checked without decoding the pixels.
+struct BmpSize {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+std::optional<BmpSize> CheckBmp(std::span<const std::uint8_t> bytes);
+
+// The pixel at (x, y), top row first, as DecodeBmp would decode it; nothing outside the
+// picture or for bytes it cannot read that pixel from.
+std::optional<std::uint32_t> BmpPixel(std::span<const std::uint8_t> bytes, std::int32_t x,
+                                      std::int32_t y);

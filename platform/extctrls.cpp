@@ -18,12 +18,12 @@ const ClassInfo& TImage::Class() {
 void TImage::SetPicture(const AnsiString& resourceName) {
   const auto bytes = WS().ResourceData(resourceName, "BMP");
   if (!bytes) throw EResNotFound("Resource " + resourceName + " not found");
-  std::optional<DibImage> image = DecodeBmp(*bytes);
-  if (!image) throw EReadError("Bitmap image is not valid");
+  const std::optional<BmpSize> size = CheckBmp(*bytes);
+  if (!size) throw EReadError("Bitmap image is not valid");
   // Checked, and known by its size and its bytes: the pixels come when they are needed.
   auto picture = std::make_unique<DibImage>();
-  picture->Width = image->Width;
-  picture->Height = image->Height;
+  picture->Width = size->Width;
+  picture->Height = size->Height;
   picture->Source = *bytes;
   pictureName_ = resourceName;
   SetBitmap(std::move(picture));
@@ -46,7 +46,7 @@ void TImage::AdjustSize() {
 
 const DibImage* TImage::Bitmap() const {
   if (bitmap_ && bitmap_->Pixels.empty() && !bitmap_->Source.empty()) {
-    // The bytes decoded once already, when the picture was set: they decode the same way.
+    // The bytes were checked when the picture was set: they decode.
     std::optional<DibImage> again = DecodeBmp(bitmap_->Source);
     if (again) bitmap_->Pixels = std::move(again->Pixels);
   }
@@ -56,9 +56,9 @@ const DibImage* TImage::Bitmap() const {
 TColor TImage::Pixel(std::int32_t x, std::int32_t y) const {
   if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->Width || y >= bitmap_->Height) return clBlack;
   if (!bitmap_->Pixels.empty()) return static_cast<TColor>(bitmap_->Pixel(x, y));
-  // A pixel read is rare (the About box reads one, once): the pixels are not kept for it.
-  const std::optional<DibImage> decoded = DecodeBmp(bitmap_->Source);
-  return decoded ? static_cast<TColor>(decoded->Pixel(x, y)) : clBlack;
+  // A pixel read is rare (the About box reads one, once): read from the bytes alone.
+  const std::optional<std::uint32_t> pixel = BmpPixel(bitmap_->Source, x, y);
+  return pixel ? static_cast<TColor>(*pixel) : clBlack;
 }
 
 void TImage::Paint(Canvas& canvas) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,7 +69,21 @@ constexpr uint32_t kRed = 0x0000FF;  // 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0xFF0000;
 
+// The check and the single-pixel read must say what the full decode says.
+void ExpectReadersAgree(const Bytes& b) {
+  const auto img = DecodeBmp(b);
+  const auto size = CheckBmp(b);
+  ASSERT_EQ(size.has_value(), img.has_value());
+  if (!img) return;
+  EXPECT_EQ(size->Width, img->Width);
+  EXPECT_EQ(size->Height, img->Height);
+  for (int32_t y = 0; y < img->Height; ++y)
+    for (int32_t x = 0; x < img->Width; ++x)
+      ASSERT_EQ(BmpPixel(b, x, y), img->Pixel(x, y)) << x << "," << y;
+}
+
 std::vector<uint32_t> Decoded(const Bytes& b) {
+  ExpectReadersAgree(b);
   const auto img = DecodeBmp(b);
   if (!img) return {};
   EXPECT_EQ(img->Pixels.size(), static_cast<size_t>(img->Width) * img->Height);
@@ -201,7 +216,18 @@ TEST(DecodeBmp, RejectsMalformed) {
     Bytes b = good;
     c.spoil(b);
     EXPECT_FALSE(DecodeBmp(b)) << c.name;
+    EXPECT_FALSE(CheckBmp(b)) << c.name;
   }
+}
+
+TEST(BmpPixel, NothingOutsideThePictureOrAtABadIndex) {
+  const Bytes good = MakeBmp(Small8());
+  for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}})
+    EXPECT_FALSE(BmpPixel(good, x, y)) << x << "," << y;
+  Bytes bad = good;
+  bad[bad.size() - 8] = 4;  // bottom-left: the palette has entries 0..3
+  EXPECT_FALSE(BmpPixel(bad, 0, 1));
+  EXPECT_EQ(BmpPixel(bad, 1, 1), kGreen);
 }
 
 TEST(DecodeBmp, TrueColourNeedsOnlyItsRows) {
@@ -223,6 +249,7 @@ TEST(DecodeBmp, SurvivesAnySingleHeaderByte) {
     for (int v = 0; v < 256; ++v) {
       Bytes b = good;
       b[at] = static_cast<uint8_t>(v);
+      ExpectReadersAgree(b);
       const auto img = DecodeBmp(b);
       if (!img) continue;
       ASSERT_GT(img->Width, 0);
