@@ -26,6 +26,10 @@ class Reader {
            static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
   }
   std::int32_t I32(std::uint64_t offset) const { return static_cast<std::int32_t>(U32(offset)); }
+  // Only for a range Has() accepted.
+  std::span<const std::uint8_t> Span(std::uint64_t offset, std::uint64_t count) const {
+    return bytes_.subspan(offset, count);
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -125,9 +129,16 @@ std::uint32_t TrueColour(const Reader& in, const Layout& l, std::uint64_t row, s
 
 bool IndicesInRange(const Reader& in, const Layout& l) {
   if (!l.IndicesNeedChecking()) return true;
+  const auto width = static_cast<std::uint64_t>(l.Width);
   for (std::int64_t y = 0; y < l.Height; ++y) {
     const std::uint64_t row = l.Row(y);
-    for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(l.Width); ++x)
+    if (l.Bits == 8) {
+      // A byte an index: the common case, checked a row at a time.
+      for (const std::uint8_t index : in.Span(row, width))
+        if (index >= l.PaletteEntries) return false;
+      continue;
+    }
+    for (std::uint64_t x = 0; x < width; ++x)
       if (Index(in, l, row, x) >= l.PaletteEntries) return false;
   }
   return true;
@@ -143,8 +154,10 @@ std::uint32_t DibImage::Pixel(std::int32_t x, std::int32_t y) const {
 std::optional<DibImage> DecodeBmp(std::span<const std::uint8_t> bytes) {
   const Reader in(bytes);
   const std::optional<Layout> l = ReadLayout(in);
-  if (!l) return std::nullopt;
-  std::vector<std::uint32_t> palette(l->PaletteEntries);
+  if (!l || !IndicesInRange(in, *l)) return std::nullopt;
+  // Every index now has its entry: the palette is padded to all the indices the bits can
+  // hold, so the rows below look colours up without a check each.
+  std::vector<std::uint32_t> palette(l->Bits <= 8 ? std::size_t{1} << l->Bits : 0);
   for (std::uint64_t i = 0; i < l->PaletteEntries; ++i) palette[i] = PaletteColour(in, *l, i);
 
   DibImage image;
@@ -154,16 +167,13 @@ std::optional<DibImage> DecodeBmp(std::span<const std::uint8_t> bytes) {
   for (std::int64_t y = 0; y < l->Height; ++y) {
     const std::uint64_t row = l->Row(y);
     std::uint32_t* out = &image.Pixels[static_cast<std::size_t>(y * l->Width)];
-    for (std::int64_t x = 0; x < l->Width; ++x) {
-      const std::uint64_t ux = static_cast<std::uint64_t>(x);
-      if (l->Bits > 8) {
-        out[x] = TrueColour(in, *l, row, ux);
-        continue;
-      }
-      const std::uint32_t index = Index(in, *l, row, ux);
-      if (index >= l->PaletteEntries) return std::nullopt;
-      out[x] = palette[index];
+    if (l->Bits == 8) {
+      for (const std::uint8_t index : in.Span(row, static_cast<std::uint64_t>(l->Width)))
+        *out++ = palette[index];
+      continue;
     }
+    for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(l->Width); ++x)
+      out[x] = l->Bits > 8 ? TrueColour(in, *l, row, x) : palette[Index(in, *l, row, x)];
   }
   return image;
 }
