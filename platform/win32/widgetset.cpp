@@ -133,8 +133,10 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE) events->WsActivate();
       break;
     case WM_WINDOWPOSCHANGED:
+      // Handled here, so the default handling's WM_MOVE and WM_SIZE, which nothing
+      // reads, are not sent on every drift step.
       events->WsMoved(MovedBounds(wnd, *reinterpret_cast<const WINDOWPOS*>(lParam)));
-      break;
+      return 0;
     case WM_CLOSE:
       events->WsCloseRequest();  // the form destroys its window itself
       return 0;
