@@ -134,10 +134,11 @@ prefix_pids() {
   return 0
 }
 
-# The process Wine runs for a program of ours: named after it, in the prefix.
+# The process Wine runs for a program of ours: named after it, in the prefix. The kernel
+# keeps only the first 15 characters of a process's name.
 wine_pid() {
   local pid
-  for pid in $(pgrep -x "$2"); do
+  for pid in $(pgrep -x "${2:0:15}"); do
     tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$1" && echo "$pid"
   done
   return 0
