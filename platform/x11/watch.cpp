@@ -137,8 +137,8 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
       others(c.event, about, c.override_redirect);
       // A frame's window manager tells the place on the screen by a sent event.
       if (!about || (c.event == root_) != about->Stacking || !(about->OnRoot || sent)) break;
-      // Each tick's move coming back: nothing to report, unless it is the last word
-      // after a move of another's.
+      // Each tick's move coming back: nothing to report, and a move of another's read
+      // before it in this look is overtaken by it.
       if (about->Own && about->Own->DoneUpTo({c.x, c.y})) {
         if (Change* earlier = Recorded(report, about->Xid)) earlier->Moved = false;
         break;
