@@ -1,18 +1,19 @@
 /* The floor for the Windows program: a bare Win32 window of the mascot's size and
- * outline, started at a random place and moved by a 100 ms timer, and nothing else.
+ * outline, started at a random place and moved by a 100 ms timer at a random speed of
+ * 2 or 3 pixels a tick, as the mascot is, and nothing else.
  * Built like the program, with its sections page-aligned in the file.
  *   floor_win32.exe OUTLINE    OUTLINE: the mascot's region block (4-byte length, RGNDATA) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
 
-static int x, y;
+static int x, y, step;
 
 static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER:
-      x += 2;
-      y -= 2;
+      x += step;
+      y -= step;
       if (x > GetSystemMetrics(SM_CXSCREEN)) x = -217;
       if (y < -214) y = GetSystemMetrics(SM_CYSCREEN) + 214;
       SetWindowPos(wnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -44,6 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmd, int show) {
   HRGN outline = ReadOutline(__argv[1]);
   if (!outline) return 1;
   srand(GetTickCount() ^ GetCurrentProcessId());
+  step = 2 + rand() % 2; /* the mascot's speed, 2 or 3 a tick, picked the same way */
   x = rand() % (GetSystemMetrics(SM_CXSCREEN) - 217);
   y = rand() % (GetSystemMetrics(SM_CYSCREEN) - 214);
   WNDCLASSA wc = {0};

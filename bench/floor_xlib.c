@@ -1,6 +1,6 @@
 /* The floor for the native program: the least a program can do to keep one window of
- * the mascot's size and outline moving on X every 100 ms. It starts at a random place,
- * wakes once a tick, moves, and sleeps.
+ * the mascot's size and outline moving on X every 100 ms. It starts at a random place
+ * and speed (2 or 3 pixels a tick, as the mascot), wakes once a tick, moves, and sleeps.
  *   floor_xlib OUTLINE    OUTLINE: the mascot's region block (4-byte length, RGNDATA) */
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   const int screenW = DisplayWidth(d, DefaultScreen(d));
   const int screenH = DisplayHeight(d, DefaultScreen(d));
   srand((unsigned)time(NULL) ^ (unsigned)getpid());
+  const int step = 2 + rand() % 2; /* the mascot's speed, 2 or 3 a tick, picked the same way */
   int x = screenW > w ? rand() % (screenW - w) : 0;
   int y = screenH > h ? rand() % (screenH - h) : 0;
   XSetWindowAttributes a;
@@ -77,8 +78,8 @@ int main(int argc, char** argv) {
       XEvent e;
       XNextEvent(d, &e);
     }
-    x += 2;
-    y -= 2;
+    x += step;
+    y -= step;
     if (x > screenW) x = -w;
     if (y < -h) y = screenH + h;
     XMoveWindow(d, win, x, y);
