@@ -48,12 +48,11 @@ void TimerGroups::Tick(std::uint32_t intervalMs, std::uint64_t nowMs) {
     if (t.Events && t.FirstTick <= tick) t.Events->WsTimer();
   }
   --group.Dispatching;
-  if (group.Stale || group.Members.empty()) Prune(intervalMs, group);  // rarely
+  if (group.Stale || group.Members.empty()) Prune(intervalMs, group);  // rarely: after a stop
 }
 
 void TimerGroups::Prune(std::uint32_t intervalMs, Group& group) {
   if (group.Dispatching) return;  // the tick in progress tidies up after itself
-  if (!group.Stale && !group.Members.empty()) return;
   group.Stale = false;
   std::erase_if(group.Members, [](const Timer& t) { return !t.Events; });
   if (!group.Members.empty()) return;

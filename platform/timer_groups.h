@@ -42,6 +42,7 @@ class TimerGroups {
     bool Stale = false;  // a member stopped and not yet removed
     std::vector<Timer> Members;
   };
+  // Drops stopped members; a group left with none is disarmed and goes.
   void Prune(std::uint32_t intervalMs, Group& group);
 
   Clock& clock_;
