@@ -54,9 +54,9 @@ class ScreenMap {
             FloorDiv(std::int64_t{p.Y} - primary_.Top, factor_)};
   }
   TRect ToDevice(const TRect& r) const {
-    const TPoint a = ToDevice(TPoint{r.Left, r.Top});
-    const TPoint b = ToDevice(TPoint{r.Right, r.Bottom});
-    return {a.X, a.Y, b.X, b.Y};
+    TRect device;
+    ToDeviceExactly(r, device);
+    return device;
   }
   // ToDevice, and whether no edge was held at the coordinates' limits: then ToLogical
   // gives `r` back, and need not be asked.
