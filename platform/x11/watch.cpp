@@ -87,8 +87,12 @@ OutsideWatch::Change* OutsideWatch::Recorded(Report& report, Window xid) {
   return nullptr;
 }
 
+bool OutsideWatch::Hears(Window from, const Watched* about) const {
+  return about && (from == root_) == about->Stacking;
+}
+
 OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, const Watched* about) {
-  if (!about || (from == root_) != about->Stacking) return nullptr;
+  if (!Hears(from, about)) return nullptr;
   if (Change* known = Recorded(report, about->Xid)) return known;
   report.Changes.push_back({});
   report.Changes.back().Xid = about->Xid;
@@ -106,7 +110,7 @@ void OutsideWatch::Take(Report& report) {
   // from other clients waits for the next tick.
   constexpr int kMostReads = 16;
   // An answer to the pointer question comes in the same read as the events before it.
-  if (asked_) CollectAnswer();
+  if (answer_ == Answer::Waiting) CollectAnswer();
   for (int reads = 0; reads < kMostReads; ++reads) {
     const bool queued = std::exchange(queued_, false);
     int handled = 0;
@@ -136,7 +140,7 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
       const Watched* about = Find(c.window);
       others(c.event, about, c.override_redirect);
       // A frame's window manager tells the place on the screen by a sent event.
-      if (!about || (c.event == root_) != about->Stacking || !(about->OnRoot || sent)) break;
+      if (!Hears(c.event, about) || !(about->OnRoot || sent)) break;
       // Each tick's move coming back: nothing to report, and a move of another's read
       // before it in this look is overtaken by it.
       if (about->Own && about->Own->DoneUpTo({c.x, c.y})) {
@@ -192,8 +196,7 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
 
 bool OutsideWatch::QueryPointer(int& x, int& y) {
   if (!Open()) return false;
-  if (asked_) xcb_discard_reply(c_, question_);
-  asked_ = false;
+  if (answer_ == Answer::Waiting) xcb_discard_reply(c_, question_);
   answer_ = Answer::Unasked;
   xcb_query_pointer_reply_t* reply =
       xcb_query_pointer_reply(c_, xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)), nullptr);
@@ -208,10 +211,9 @@ bool OutsideWatch::QueryPointer(int& x, int& y) {
 
 bool OutsideWatch::AskPointer() {
   if (!Open()) return false;
-  if (asked_) return true;
+  if (answer_ == Answer::Waiting) return true;
   question_ = xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)).sequence;
   xcb_flush(c_);
-  asked_ = true;
   answer_ = Answer::Waiting;
   return true;
 }
@@ -220,7 +222,6 @@ void OutsideWatch::CollectAnswer() {
   void* reply = nullptr;
   xcb_generic_error_t* error = nullptr;
   if (!xcb_poll_for_reply(c_, question_, &reply, &error)) return;
-  asked_ = false;
   if (const auto* r = static_cast<const xcb_query_pointer_reply_t*>(reply)) {
     answer_ = Answer::Came;
     answerX_ = r->root_x;
@@ -233,7 +234,7 @@ void OutsideWatch::CollectAnswer() {
 }
 
 OutsideWatch::Answer OutsideWatch::PointerAnswer(int& x, int& y) {
-  if (asked_) {
+  if (answer_ == Answer::Waiting) {
     CollectAnswer();
     // Events read in with it stay queued for the next tick.
     queued_ = true;

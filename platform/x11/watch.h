@@ -71,7 +71,9 @@ class OutsideWatch {
   };
   // A few windows at most: a flat list is searched faster than a tree.
   Watched* Find(Window xid);
-  // The change to record when `about` is ours and the event came the way it listens.
+  // Whether `about` is ours and an event from `from` came the way it listens.
+  bool Hears(Window from, const Watched* about) const;
+  // The change to record when it does.
   Change* Ours(Report& report, Window from, const Watched* about);
   static Change* Recorded(Report& report, Window xid);
   // Takes the pointer's answer if it is in, reading the socket for it if need be.
@@ -82,8 +84,7 @@ class OutsideWatch {
   Window root_ = 0;
   std::uint32_t wmState_ = 0, netWmState_ = 0;
   int stackers_ = 0;
-  bool asked_ = false;  // a pointer question out, its answer not yet read in
-  unsigned int question_ = 0;
+  unsigned int question_ = 0;  // the pointer question out while the answer is Waiting
   Answer answer_ = Answer::Unasked;
   int answerX_ = 0, answerY_ = 0;
   std::vector<Watched> watched_;
