@@ -269,7 +269,10 @@ class FontTable {
                     wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
                     wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
     if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
-    if (opened_.empty()) Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
+    if (opened_.empty()) {
+      Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
+      Fl::remove_timeout(Forget);
+    }
     opened_.push_back({family, pixels, wanted.Bold, wanted.Italic, font});
     return font;
   }
@@ -286,14 +289,28 @@ class FontTable {
     auto& table = *static_cast<FontTable*>(data);
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
+    Fl::add_timeout(kSettingsKeptSeconds, Forget);
     ReleaseStackBelow();
     malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
   }
+
+  // A while without text: the About box stays shut or unchanged, and most programs'
+  // text comes in bursts seconds apart.
+  static constexpr double kSettingsKeptSeconds = 5.0;
+  static void Forget(void*) { ForgetFontSettings(); }
 
   std::vector<Opened> opened_;
 };
 
 }  // namespace
+
+void ForgetFontSettings() {
+  // Destroying the current configuration leaves none: the next match reads it afresh.
+  // Fonts still open (the toolkit's, for its menus) hold references to the caches their
+  // patterns came from, which keep those mapped.
+  FcConfigDestroy(FcConfigGetCurrent());
+  malloc_trim(0);
+}
 
 XftFont* FontFor(const TFontSpec& wanted, int factor) {
   static FontTable table;

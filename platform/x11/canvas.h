@@ -16,6 +16,11 @@ TColor SystemColor(int index);
 // kept until the loop next waits, so a burst of measuring or painting opens each once.
 XftFont* FontFor(const TFontSpec& wanted, int factor);
 
+// Lets go of fontconfig's parsed settings, the largest thing text leaves on the heap;
+// the next text reads them afresh (~10 ms). The loop calls this once no text has been
+// drawn for a few seconds.
+void ForgetFontSettings();
+
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);
 

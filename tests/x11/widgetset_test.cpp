@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/widgetset.h"
 #include "platform/x11/canvas.h"
+#include "platform/x11/x11.h"
 #include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
@@ -363,6 +364,28 @@ TEST_F(FormTest, TheStackGivenBackAfterABurstOfTextLeavesLiveFramesAndMeasuresAl
   for (std::size_t i = 0; i < sizeof held; ++i)
     if (held[i] != static_cast<unsigned char>(i * 7 + 1)) ++changed;
   EXPECT_EQ(changed, 0u);
+}
+
+// At rest the font settings go; text read afresh after that measures as before, and a
+// font the toolkit keeps open (its menus') still works on the caches it holds.
+TEST_F(FormTest, TextMeasuresTheSameOnceTheFontSettingsAreReadAfresh) {
+  TFontSpec font;
+  font.Name = "Verdana";
+  font.Height = -13;
+  UseToolkit();
+  fl_font(FL_HELVETICA, 14);
+  const double kept = fl_width("Flonkie v1.05");
+  const TSize before = WS().MeasureText("Flonkie v1.05", font);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Fl::check();  // the loop waits: our fonts close
+    ForgetFontSettings();
+    EXPECT_EQ(fl_width("Flonkie v1.05"), kept);
+    EXPECT_EQ(WS().MeasureText("Flonkie v1.05", font), before);
+    fl_font(FL_HELVETICA_BOLD, 14 + round);  // a font the toolkit opens afresh
+    EXPECT_GT(fl_width("Flonkie v1.05"), 0.0);
+    fl_font(FL_HELVETICA, 14);
+  }
 }
 
 TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
