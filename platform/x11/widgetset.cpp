@@ -95,6 +95,16 @@ void InternAtOnce(Display* d) {
 
 extern "C" XIM __wrap_XOpenIM(Display*, _XrmHashBucketRec*, char*, char*) { return nullptr; }
 
+// FLTK looks RandR up at run time in a shared copy of its own, which would map three
+// libraries and their dirty pages beside the copy the program links in for its monitor
+// list. The link sends FLTK's dlopen here (--wrap), and the functions FLTK asks for are
+// exported from the program (see CMakeLists.txt), where the program's handle finds them.
+extern "C" void* __real_dlopen(const char* file, int flags);
+extern "C" void* __wrap_dlopen(const char* file, int flags) {
+  const bool randr = file && std::strncmp(file, "libXrandr.so", 12) == 0;
+  return __real_dlopen(randr ? nullptr : file, flags);
+}
+
 Display* XDisplay() {
   static Display* display = [] {
     Display* d = XOpenDisplay(nullptr);

@@ -1,9 +1,11 @@
 // The X11 backend's windows, as the X server and other clients see them.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -13,6 +15,8 @@
 #include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
+
+#include <X11/extensions/Xrandr.h>  // after the platform headers: Xlib macros
 
 namespace {
 
@@ -386,6 +390,21 @@ TEST_F(FormTest, TextMeasuresTheSameOnceTheFontSettingsAreReadAfresh) {
     EXPECT_GT(fl_width("Flonkie v1.05"), 0.0);
     fl_font(FL_HELVETICA, 14);
   }
+}
+
+// The toolkit's RandR (screen changes, its screens' sizes) is the program's own copy: no
+// shared one is mapped beside it.
+TEST_F(FormTest, TheToolkitFindsRandRInTheProgram) {
+  UseToolkit();
+  void* randr = dlopen("libXrandr.so.2", RTLD_LAZY);  // as the toolkit asks for it
+  ASSERT_NE(randr, nullptr);
+  EXPECT_EQ(dlsym(randr, "XRRSizes"), reinterpret_cast<void*>(&XRRSizes));
+  EXPECT_EQ(dlsym(randr, "XRRUpdateConfiguration"),
+            reinterpret_cast<void*>(&XRRUpdateConfiguration));
+  dlclose(randr);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) EXPECT_EQ(line.find("libXrandr"), std::string::npos) << line;
 }
 
 TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
