@@ -248,6 +248,8 @@ void ReleaseStackBelow() {
   if (top > bottom) madvise(reinterpret_cast<void*>(bottom), top - bottom, MADV_DONTNEED);
 }
 
+void ForgetNow(void*) { ForgetFontSettings(); }
+
 // The fonts opened since the loop last waited. Start-up measures many labels in a few
 // fonts, and a paint draws several texts in one: each font is matched and its glyphs
 // loaded once for all of them. A program at rest holds none: glyphs take memory.
@@ -271,7 +273,7 @@ class FontTable {
     if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
     if (opened_.empty()) {
       Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
-      Fl::remove_timeout(Forget);
+      Fl::remove_timeout(ForgetNow);
     }
     opened_.push_back({family, pixels, wanted.Bold, wanted.Italic, font});
     return font;
@@ -289,15 +291,10 @@ class FontTable {
     auto& table = *static_cast<FontTable*>(data);
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
-    Fl::add_timeout(kSettingsKeptSeconds, Forget);
+    ForgetFontSettingsSoon();
     ReleaseStackBelow();
     malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
   }
-
-  // A while without text: the About box stays shut or unchanged, and most programs'
-  // text comes in bursts seconds apart.
-  static constexpr double kSettingsKeptSeconds = 5.0;
-  static void Forget(void*) { ForgetFontSettings(); }
 
   std::vector<Opened> opened_;
 };
@@ -310,6 +307,14 @@ void ForgetFontSettings() {
   // patterns came from, which keep those mapped.
   FcConfigDestroy(FcConfigGetCurrent());
   malloc_trim(0);
+}
+
+void ForgetFontSettingsSoon() {
+  // A while without text: a box on the screen repaints its text as the pointer moves
+  // over it, and would read the settings afresh each time.
+  constexpr double kKeptSeconds = 5.0;
+  Fl::remove_timeout(ForgetNow);
+  Fl::add_timeout(kKeptSeconds, ForgetNow);
 }
 
 XftFont* FontFor(const TFontSpec& wanted, int factor) {

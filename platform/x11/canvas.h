@@ -17,9 +17,11 @@ TColor SystemColor(int index);
 XftFont* FontFor(const TFontSpec& wanted, int factor);
 
 // Lets go of fontconfig's parsed settings, the largest thing text leaves on the heap;
-// the next text reads them afresh (~10 ms). The loop calls this once no text has been
-// drawn for a few seconds.
+// the next text reads them afresh (~10 ms).
 void ForgetFontSettings();
+// The same once no text has been drawn for a few seconds: after our own text, and
+// after FLTK's menus and message boxes, whose text reads the settings too.
+void ForgetFontSettingsSoon();
 
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);
