@@ -1,29 +1,32 @@
 #include "platform/x11/watch.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <xcb/xcbext.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <utility>
 
 namespace {
 
 constexpr std::uint32_t kWindowMask =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::size_t kPacket = 32;           // every event and error; a reply at least
+constexpr std::size_t kMostIn = 1024 * 1024;  // far beyond any packet asked for here
+constexpr std::uint8_t kError = 0, kReply = 1;
 
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
+xcb_intern_atom_cookie_t AskAtom(xcb_connection_t* c, const char* name) {
+  return xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)),
+                         name);
+}
+
+xcb_atom_t AtomOf(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return atom;
-}
-
-void SelectOn(xcb_connection_t* c, Window xid, std::uint32_t mask) {
-  xcb_change_window_attributes(c, static_cast<xcb_window_t>(xid), XCB_CW_EVENT_MASK, &mask);
 }
 
 }  // namespace
@@ -33,7 +36,7 @@ OutsideWatch::~OutsideWatch() {
 }
 
 bool OutsideWatch::Open() {
-  if (c_ || failed_) return c_ != nullptr;
+  if (c_ || failed_) return c_ && !failed_;
   int screen = 0;
   c_ = xcb_connect(XDisplayString(fl_display), &screen);
   if (xcb_connection_has_error(c_)) {
@@ -42,13 +45,119 @@ bool OutsideWatch::Open() {
     failed_ = true;
     return false;
   }
-  fcntl(xcb_get_file_descriptor(c_), F_SETFD, FD_CLOEXEC);
+  fd_ = xcb_get_file_descriptor(c_);
+  fcntl(fd_, F_SETFD, FD_CLOEXEC);
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c_));
   for (; screens.rem && screen > 0; --screen) xcb_screen_next(&screens);
   root_ = screens.rem ? screens.data->root : 0;
-  wmState_ = InternAtom(c_, "WM_STATE");
-  netWmState_ = InternAtom(c_, "_NET_WM_STATE");
+  const xcb_intern_atom_cookie_t wmState = AskAtom(c_, "WM_STATE");
+  const xcb_intern_atom_cookie_t netWmState = AskAtom(c_, "_NET_WM_STATE");
+  wmState_ = AtomOf(c_, wmState);
+  netWmState_ = AtomOf(c_, netWmState);
+  // XCB has read both answers and nothing else can have come: no events are chosen
+  // yet. From here on the socket is read and written only here.
+  sequence_ = static_cast<std::uint16_t>(netWmState.sequence);
+  failed_ = xcb_connection_has_error(c_) != 0;
+  return !failed_;
+}
+
+bool OutsideWatch::Send(const void* request, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(request);
+  while (size > 0 && !failed_) {
+    const ssize_t sent = send(fd_, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      bytes += sent;
+      size -= static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    pollfd writable{fd_, POLLOUT, 0};
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && poll(&writable, 1, 1000) > 0)
+      continue;
+    Lost();
+  }
+  if (failed_) return false;
+  ++sequence_;
   return true;
+}
+
+void OutsideWatch::SelectOn(Window xid, std::uint32_t mask) {
+  const struct {
+    std::uint8_t Opcode, Unused;
+    std::uint16_t Length;  // in 4-byte units
+    std::uint32_t Window, ValueMask, Value;
+  } request{
+      XCB_CHANGE_WINDOW_ATTRIBUTES, 0, 4, static_cast<std::uint32_t>(xid), XCB_CW_EVENT_MASK, mask};
+  static_assert(sizeof request == 16);
+  Send(&request, sizeof request);
+}
+
+void OutsideWatch::Lost() {
+  failed_ = true;
+  if (answer_ == Answer::Waiting) answer_ = Answer::Lost;
+}
+
+OutsideWatch::Read OutsideWatch::Receive(bool wait) {
+  if (failed_) return {};
+  // What is left is the start of a packet still coming: it moves to the front, and a
+  // packet longer than the room gets more.
+  if (inStart_ > 0) {
+    std::memmove(in_.data(), in_.data() + inStart_, inEnd_ - inStart_);
+    inEnd_ -= inStart_;
+    inStart_ = 0;
+  }
+  if (inEnd_ == in_.size()) {
+    if (in_.size() >= kMostIn) {
+      Lost();
+      return {};
+    }
+    in_.resize(in_.size() * 2);
+  }
+  pollfd readable{fd_, POLLIN, 0};
+  if (wait && poll(&readable, 1, 1000) <= 0) return {};
+  const std::size_t room = in_.size() - inEnd_;
+  const ssize_t got = recv(fd_, in_.data() + inEnd_, room, MSG_DONTWAIT);
+  if (got > 0) {
+    inEnd_ += static_cast<std::size_t>(got);
+    return {static_cast<std::size_t>(got), static_cast<std::size_t>(got) == room};
+  }
+  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) Lost();
+  return {};
+}
+
+void OutsideWatch::TakePackets(Report* report) {
+  while (inEnd_ - inStart_ >= kPacket) {
+    const std::uint8_t* packet = in_.data() + inStart_;
+    std::size_t size = kPacket;
+    if (packet[0] == kReply || (packet[0] & 0x7f) == XCB_GE_GENERIC) {
+      std::uint32_t longer = 0;  // in 4-byte units
+      std::memcpy(&longer, packet + 4, sizeof longer);
+      size += 4 * static_cast<std::size_t>(longer);
+    }
+    if (inEnd_ - inStart_ < size) return;  // the rest comes with a later read
+    std::uint16_t sequence = 0;
+    std::memcpy(&sequence, packet + 2, sizeof sequence);
+    if (packet[0] == kReply || packet[0] == kError) {
+      // Only the pointer question has an answer to wait for; errors (a watched window
+      // gone before its selection came) need none.
+      if (syncing_ && sequence == sync_) syncing_ = false;
+      if (answer_ == Answer::Waiting && sequence == question_) {
+        xcb_query_pointer_reply_t reply{};
+        std::memcpy(&reply, packet, sizeof reply);
+        answer_ = packet[0] == kReply ? Answer::Came : Answer::Lost;
+        answerX_ = reply.root_x;
+        answerY_ = reply.root_y;
+      }
+    } else {
+      xcb_generic_event_t e{};
+      std::memcpy(&e, packet, kPacket);
+      if (report)
+        Handle(*report, e);
+      else
+        kept_.push_back(e);
+    }
+    inStart_ += size;
+  }
 }
 
 void OutsideWatch::Watch(Window xid, bool stacking, PendingMoves* own) {
@@ -56,9 +165,8 @@ void OutsideWatch::Watch(Window xid, bool stacking, PendingMoves* own) {
   // A window that keeps its own stacking is a child of the root, which tells of its
   // moves, unmapping and destruction once; selecting them on the window too would bring
   // each of its own moves twice.
-  SelectOn(c_, xid, stacking ? std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : kWindowMask);
-  if (stacking && stackers_++ == 0) SelectOn(c_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-  xcb_flush(c_);
+  SelectOn(xid, stacking ? std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : kWindowMask);
+  if (stacking && stackers_++ == 0) SelectOn(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
   if (Watched* known = Find(xid))
     *known = {xid, stacking, true, own};
   else
@@ -74,10 +182,7 @@ OutsideWatch::Watched* OutsideWatch::Find(Window xid) {
 void OutsideWatch::Forget(Window xid) {
   const Watched* found = Find(xid);
   if (!found) return;
-  if (found->Stacking && --stackers_ == 0 && c_) {
-    SelectOn(c_, root_, XCB_EVENT_MASK_NO_EVENT);
-    xcb_flush(c_);
-  }
+  if (found->Stacking && --stackers_ == 0 && c_) SelectOn(root_, XCB_EVENT_MASK_NO_EVENT);
   watched_.erase(watched_.begin() + (found - watched_.data()));
 }
 
@@ -102,27 +207,19 @@ OutsideWatch::Change* OutsideWatch::Ours(Report& report, Window from, const Watc
 void OutsideWatch::Take(Report& report) {
   report.Changes.clear();
   report.OthersRestacked = false;
-  if (!c_) return;
+  for (const xcb_generic_event_t& e : kept_) Handle(report, e);
+  kept_.clear();
+  TakePackets(&report);
   // At a steady tick the socket holds one event, the last of our own moves, and one
-  // read that never waits takes it. A read that brought several may have left more
-  // behind, and events a question queued may have come before others still in the
-  // socket: then the socket is asked, for a few reads at most, so a flood of events
-  // from other clients waits for the next tick.
+  // read that never waits takes it. A read that filled the room may have left more
+  // behind: then the socket is read again, a few times at most, so a flood of events
+  // from other clients waits for the next tick. The pointer's answer comes in the same
+  // reads as the events before it.
   constexpr int kMostReads = 16;
-  // An answer to the pointer question comes in the same read as the events before it.
-  if (answer_ == Answer::Waiting) CollectAnswer();
   for (int reads = 0; reads < kMostReads; ++reads) {
-    const bool queued = std::exchange(queued_, false);
-    int handled = 0;
-    for (xcb_generic_event_t* e = xcb_poll_for_event(c_); e; e = xcb_poll_for_queued_event(c_)) {
-      Handle(report, *e);
-      std::free(e);
-      ++handled;
-    }
-    int waiting = 0;
-    if ((handled <= 1 && !queued) || ioctl(xcb_get_file_descriptor(c_), FIONREAD, &waiting) != 0 ||
-        waiting == 0)
-      break;
+    const Read read = Receive(false);
+    TakePackets(&report);
+    if (!read.Filled) break;
   }
   for (const Change& c : report.Changes)
     if (c.Destroyed) std::erase_if(watched_, [&](const Watched& w) { return w.Xid == c.Xid; });
@@ -196,48 +293,74 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
 
 bool OutsideWatch::QueryPointer(int& x, int& y) {
   if (!Open()) return false;
-  if (answer_ == Answer::Waiting) xcb_discard_reply(c_, question_);
+  answer_ = Answer::Unasked;  // a question still out is dropped: this answer is newer
+  if (!AskPointer()) return false;
+  // Events that came before the answer are kept for the next tick.
+  while (answer_ == Answer::Waiting && Receive(true).Bytes > 0) TakePackets(nullptr);
+  const bool came = answer_ == Answer::Came;
   answer_ = Answer::Unasked;
-  xcb_query_pointer_reply_t* reply =
-      xcb_query_pointer_reply(c_, xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)), nullptr);
-  // Events that came before the reply stay queued for the next tick.
-  queued_ = true;
-  if (!reply) return false;
-  x = reply->root_x;
-  y = reply->root_y;
-  std::free(reply);
+  if (!came) return false;
+  x = answerX_;
+  y = answerY_;
   return true;
 }
 
 bool OutsideWatch::AskPointer() {
   if (!Open()) return false;
   if (answer_ == Answer::Waiting) return true;
-  question_ = xcb_query_pointer(c_, static_cast<xcb_window_t>(root_)).sequence;
-  xcb_flush(c_);
+  const struct {
+    std::uint8_t Opcode, Unused;
+    std::uint16_t Length;  // in 4-byte units
+    std::uint32_t Window;
+  } request{XCB_QUERY_POINTER, 0, 2, static_cast<std::uint32_t>(root_)};
+  static_assert(sizeof request == 8);
+  if (!Send(&request, sizeof request)) return false;
+  question_ = sequence_;
   answer_ = Answer::Waiting;
   return true;
 }
 
-void OutsideWatch::CollectAnswer() {
-  void* reply = nullptr;
-  xcb_generic_error_t* error = nullptr;
-  if (!xcb_poll_for_reply(c_, question_, &reply, &error)) return;
-  if (const auto* r = static_cast<const xcb_query_pointer_reply_t*>(reply)) {
-    answer_ = Answer::Came;
-    answerX_ = r->root_x;
-    answerY_ = r->root_y;
-  } else {
-    answer_ = Answer::Lost;
-  }
-  std::free(reply);
-  std::free(error);
+bool OutsideWatch::Move(Window xid, int x, int y) {
+  if (!Open()) return false;
+  const struct {
+    std::uint8_t Opcode, Unused;
+    std::uint16_t Length;  // in 4-byte units
+    std::uint32_t Window;
+    std::uint16_t ValueMask, Unused2;
+    std::int32_t X, Y;
+  } request{XCB_CONFIGURE_WINDOW,
+            0,
+            5,
+            static_cast<std::uint32_t>(xid),
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+            0,
+            x,
+            y};
+  static_assert(sizeof request == 20);
+  return Send(&request, sizeof request);
+}
+
+bool OutsideWatch::Sync() {
+  if (!Open()) return false;
+  const struct {
+    std::uint8_t Opcode, Unused;
+    std::uint16_t Length;  // in 4-byte units
+  } request{XCB_GET_INPUT_FOCUS, 0, 1};
+  static_assert(sizeof request == 4);
+  if (!Send(&request, sizeof request)) return false;
+  sync_ = sequence_;
+  syncing_ = true;
+  while (syncing_ && Receive(true).Bytes > 0) TakePackets(nullptr);
+  const bool done = !syncing_;
+  syncing_ = false;
+  return done;
 }
 
 OutsideWatch::Answer OutsideWatch::PointerAnswer(int& x, int& y) {
   if (answer_ == Answer::Waiting) {
-    CollectAnswer();
-    // Events read in with it stay queued for the next tick.
-    queued_ = true;
+    // Events read in with it are kept for the next tick.
+    Receive(false);
+    TakePackets(nullptr);
   }
   const Answer answer = answer_;
   if (answer == Answer::Came) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/x11/canvas.h"
 #include "platform/x11/x11_widgetset.h"
@@ -125,11 +126,28 @@ void FormWindow::resize(int x, int y, int w, int h) {
     Fl_Widget::resize(x, y, w, h);  // already there: nothing to ask of the server
     return;
   }
-  if (!params_.Frame && shown() && (x != this->x() || y != this->y())) pending_.Push({x, y});
-  Fl_Window::resize(x, y, w, h);
+  const bool moved = x != this->x() || y != this->y();
+  if (!params_.Frame && shown() && moved) pending_.Push({x, y});
+  if (params_.Frame || !shown() || !moved || sized || !MoveOnWatch(x, y)) {
+    if (shown() && changed && std::exchange(watchMoved_, false)) ws_.Outside().Sync();
+    Fl_Window::resize(x, y, w, h);
+    toolkitPlaced_ = toolkitPlaced_ || (shown() && changed);
+  }
   if (sized && shown()) PaintWithoutExposure();
   if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
   if (changed && !applying_ && events_) events_->WsMoved(Outer());
+}
+
+// A plain move of a shown frameless window, the drift's at every tick, goes out on the
+// watch's connection: one system call, where Xlib would buffer it and then flush it.
+bool FormWindow::MoveOnWatch(int x, int y) {
+  if (toolkitPlaced_) ws_.Sync();
+  toolkitPlaced_ = false;
+  if (!ws_.Outside().Move(fl_xid(this), x, y)) return false;
+  watchMoved_ = true;
+  force_position(1);  // as FLTK marks a place the program asked for
+  Fl_Widget::resize(x, y, w(), h());
+  return true;
 }
 
 void FormWindow::show() {
@@ -146,6 +164,7 @@ void FormWindow::show() {
 void FormWindow::hide() {
   wanted_ = false;
   pending_.Clear();
+  toolkitPlaced_ = watchMoved_ = false;  // the window goes, and what was asked of it
   // FLTK destroys the X window: that destruction is ours, not another client's.
   if (shown()) ws_.Outside().Forget(fl_xid(this));
   Fl_Window::hide();

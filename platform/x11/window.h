@@ -57,6 +57,7 @@ class FormWindow final : public Fl_Window {
              WindowEvents* events, const TRect& insets, const TRect& client);
   static void CloseRequested(Fl_Widget* widget, void*);
   void MovedFromOutside(int x, int y);
+  bool MoveOnWatch(int x, int y);
   void Restore();
   bool Minimised();
   void KeepStates();
@@ -84,6 +85,10 @@ class FormWindow final : public Fl_Window {
   bool applying_ = false;  // our own resize, which the caller reports itself
   bool outside_ = false;   // taking in a move another client made
   bool wanted_ = false;    // shown by the program and not hidden since
+  // Geometry asked for on one connection and not yet known done: the server takes the
+  // two connections' requests in either order, so the other waits for a round trip.
+  bool toolkitPlaced_ = false;  // on the toolkit's
+  bool watchMoved_ = false;     // on the watch's
   // Places asked for and not yet seen done: a move reported with one of them is our
   // own, which tells them from others' without asking the server.
   PendingMoves pending_;

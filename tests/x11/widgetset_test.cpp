@@ -12,6 +12,7 @@
 #include "platform/widgetset.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/x11.h"
+#include "platform/x11/x11_widgetset.h"
 #include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
@@ -202,6 +203,45 @@ TEST_F(FormTest, PlaceWindowTable) {
     } else {
       EXPECT_TRUE(xs.empty()) << "a hidden form has no X window";
     }
+    WS().DestroyWindow(w);
+    windows_.pop_back();
+    Settle();
+  }
+}
+
+// A frameless window's plain moves and its moves with a new size go out on different
+// connections, which the server may take in either order: each waits for the other, so
+// the last place asked for is where the window ends, and none comes back as another's.
+TEST_F(FormTest, PlainMovesAndResizesInAnyMixEndAtTheLastPlace) {
+  const struct {
+    const char* what;
+    std::vector<Placement> places;
+    TRect last;
+  } cases[] = {
+      {"moves, then a resize",
+       {{TPoint{110, 90}}, {TPoint{120, 95}}, {TPoint{10, 20}, TSize{150, 90}}},
+       {10, 20, 160, 110}},
+      {"a resize, then moves",
+       {{TPoint{30, 40}, TSize{120, 70}}, {TPoint{33, 43}}, {TPoint{36, 46}}},
+       {36, 46, 156, 116}},
+      {"a size alone between moves",
+       {{TPoint{200, 100}}, {std::nullopt, TSize{90, 90}}, {TPoint{210, 110}}},
+       {210, 110, 300, 200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingEvents events;
+    const WindowHandle w = Form({}, &events);
+    WS().ShowWindow(w, ShowCommand::ShowNoActivate);
+    const Window x = Shown();
+    ASSERT_NE(x, 0u);
+    for (int round = 0; round < 20; ++round)
+      for (const Placement& place : c.places) WS().PlaceWindow(w, place);
+    Settle();
+    EXPECT_EQ(watch_.Geometry(x), c.last);
+    const std::size_t reported = events.Moves.size();
+    X11().LookOutside();  // what a tick reads of the outside
+    EXPECT_EQ(events.Moves.size(), reported) << "an own move taken for another's";
     WS().DestroyWindow(w);
     windows_.pop_back();
     Settle();
