@@ -113,6 +113,30 @@ TEST_F(WatchAlone, OwnMovesComingBackAreTakenOffTheRingAndOnlyOthersAreReported)
   }
 }
 
+// Moves sent on the watch's own connection: done in order, in place once a round trip
+// there is answered, and each coming back as our own.
+TEST_F(WatchAlone, MovesSentHereAreDoneInOrderAndComeBackAsOurOwn) {
+  XSetWindowAttributes attr{};
+  attr.override_redirect = True;
+  const Window w = XCreateWindow(other_.display(), other_.Root(), 0, 0, 10, 10, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect, &attr);
+  XSync(other_.display(), False);
+  PendingMoves ring;
+  watch_.Watch(w, false, &ring);
+  for (int i = 1; i <= 50; ++i) {
+    ring.Push({i, 2 * i});
+    ASSERT_TRUE(watch_.Move(w, i, 2 * i));
+  }
+  ASSERT_TRUE(watch_.Sync());
+  EXPECT_EQ(other_.Geometry(w), (TRect{50, 100, 60, 110}));
+  watch_.Take(report_);
+  for (const OutsideWatch::Change& change : report_.Changes) EXPECT_FALSE(change.Moved);
+  EXPECT_FALSE(ring.DoneUpTo({50, 100})) << "every move came back and was taken off";
+  watch_.Forget(w);
+  XDestroyWindow(other_.display(), w);
+  XSync(other_.display(), False);
+}
+
 TEST_F(WatchAlone, TheAnswerComesOnceWhetherATickReadsItInOrItIsLookedFor) {
   const struct {
     const char* what;
