@@ -138,8 +138,8 @@ void OutsideWatch::TakePackets(Report* report) {
     std::uint16_t sequence = 0;
     std::memcpy(&sequence, packet + 2, sizeof sequence);
     if (packet[0] == kReply || packet[0] == kError) {
-      // Only the pointer question has an answer to wait for; errors (a watched window
-      // gone before its selection came) need none.
+      // Only the pointer question and a round trip are waited for; other errors (a
+      // watched window gone before its selection came) need nothing.
       if (syncing_ && sequence == sync_) syncing_ = false;
       if (answer_ == Answer::Waiting && sequence == question_) {
         xcb_query_pointer_reply_t reply{};
