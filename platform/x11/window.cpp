@@ -131,7 +131,7 @@ void FormWindow::resize(int x, int y, int w, int h) {
   if (params_.Frame || !shown() || !moved || sized || !MoveOnWatch(x, y)) {
     if (shown() && changed && std::exchange(watchMoved_, false)) ws_.Outside().Sync();
     Fl_Window::resize(x, y, w, h);
-    toolkitPlaced_ = toolkitPlaced_ || (shown() && changed);
+    if (shown() && changed) toolkitPlaced_ = true;
   }
   if (sized && shown()) PaintWithoutExposure();
   if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
