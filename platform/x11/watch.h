@@ -46,8 +46,8 @@ class OutsideWatch {
   // that a tick allocates nothing).
   void Take(Report& report);
   // Where the pointer is on the screen, asked on this connection: a round trip without
-  // Xlib's locks and bookkeeping. False when there is no connection or no answer. A question still
-  // unanswered is dropped: this answer is newer.
+  // Xlib's locks and bookkeeping. False when there is no connection or no answer. A
+  // question still unanswered is dropped: this answer is newer.
   bool QueryPointer(int& x, int& y);
   // The same question without waiting: its answer is read in by a later Take, or looked
   // for by PointerAnswer. One at a time; false when there is no connection.
@@ -56,7 +56,7 @@ class OutsideWatch {
     Unasked,  // nothing asked, or the answer already given
     Waiting,  // asked, not yet come
     Came,     // x and y hold it
-    Lost,     // the connection broke before it came
+    Lost,     // the connection broke before it came, or the question was refused
   };
   // Moves a window on this connection: the tick's move costs a system call, not a pass
   // through Xlib's buffer. The server may take requests of the two connections in
