@@ -126,9 +126,10 @@ void FormWindow::resize(int x, int y, int w, int h) {
     Fl_Widget::resize(x, y, w, h);  // already there: nothing to ask of the server
     return;
   }
-  const bool moved = x != this->x() || y != this->y();
-  if (!params_.Frame && shown() && moved) pending_.Push({x, y});
-  if (params_.Frame || !shown() || !moved || sized || !MoveOnWatch(x, y)) {
+  // A shown frameless window's move comes back to the watch as a notice of our own.
+  const bool ownMove = !params_.Frame && shown() && (x != this->x() || y != this->y());
+  if (ownMove) pending_.Push({x, y});
+  if (!ownMove || sized || !MoveOnWatch(x, y)) {
     if (shown() && changed && std::exchange(watchMoved_, false)) ws_.Outside().Sync();
     Fl_Window::resize(x, y, w, h);
     if (shown() && changed) toolkitPlaced_ = true;
