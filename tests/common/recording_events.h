@@ -1,5 +1,5 @@
 #pragma once
-// What the backend reported to a form window, for the tests to compare.
+// What the backend reported to a form window or a timer, for the tests to compare.
 #include <functional>
 #include <vector>
 
@@ -50,4 +50,9 @@ class RecordingEvents : public WindowEvents {
     ++EndSessionQueries;
     return Answer;
   }
+};
+
+struct RecordingTicks : TimerEvents {
+  int Count = 0;
+  void WsTimer() override { ++Count; }
 };

@@ -9,11 +9,6 @@
 
 namespace {
 
-struct Ticks : TimerEvents {
-  int Count = 0;
-  void WsTimer() override { ++Count; }
-};
-
 class Outside : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +68,7 @@ class Outside : public ::testing::Test {
   }
 
   Observer watch_;
-  Ticks ticks_;
+  RecordingTicks ticks_;
   TimerHandle timer_ = 0;
   WindowHandle app_ = 0;
   std::vector<WindowHandle> windows_;

@@ -10,15 +10,11 @@
 #include "platform/widgetset.h"
 #include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
+#include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
 
 namespace {
-
-struct Ticks : TimerEvents {
-  int Count = 0;
-  void WsTimer() override { ++Count; }
-};
 
 class WatchAlone : public ::testing::Test {
  protected:
@@ -225,7 +221,7 @@ TEST_F(WatchAlone, APointerWarpedWithoutMotionIsFoundAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Ticks ticks;
+    RecordingTicks ticks;
     const TimerHandle timer = c.ticking ? WS().StartTimer(20, &ticks) : 0;
     Xdotool({"mousemove", "500", "400"});
     ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{500, 400}; }));
