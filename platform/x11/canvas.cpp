@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -248,6 +249,13 @@ void ReleaseStackBelow() {
   if (top > bottom) madvise(reinterpret_cast<void*>(bottom), top - bottom, MADV_DONTNEED);
 }
 
+void DropFontSettings() {
+  // Destroying the current configuration leaves none: the next match reads it afresh.
+  // Fonts still open (the toolkit's, for its menus) hold references to the caches their
+  // patterns came from, which keep those mapped.
+  FcConfigDestroy(FcConfigGetCurrent());
+}
+
 void ForgetNow(void*) { ForgetFontSettings(); }
 
 // The fonts opened since the loop last waited. Start-up measures many labels in a few
@@ -255,7 +263,8 @@ void ForgetNow(void*) { ForgetFontSettings(); }
 // loaded once for all of them. A program at rest holds none: glyphs take memory.
 class FontTable {
  public:
-  XftFont* Of(const TFontSpec& wanted, int factor) {
+  XftFont* Of(const TFontSpec& wanted, int factor, TextUse use) {
+    if (use == TextUse::Draw) drawn_ = true;
     // Keyed by what the open asks for: many names and underlining share one face.
     const char* family = FamilyOf(wanted);
     const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
@@ -289,23 +298,28 @@ class FontTable {
 
   static void CloseAll(void* data) {
     auto& table = *static_cast<FontTable*>(data);
+    const bool drawn = std::exchange(table.drawn_, false);
+    // Text only measured (the forms' layouts at start-up) is not on the screen to be
+    // repainted: its settings go now. What waits to be sent, a window's map, goes first.
+    if (!drawn) XFlush(XDisplay());
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
-    ForgetFontSettingsSoon();
+    if (drawn)
+      ForgetFontSettingsSoon();
+    else
+      DropFontSettings();
     ReleaseStackBelow();
     malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
   }
 
   std::vector<Opened> opened_;
+  bool drawn_ = false;
 };
 
 }  // namespace
 
 void ForgetFontSettings() {
-  // Destroying the current configuration leaves none: the next match reads it afresh.
-  // Fonts still open (the toolkit's, for its menus) hold references to the caches their
-  // patterns came from, which keep those mapped.
-  FcConfigDestroy(FcConfigGetCurrent());
+  DropFontSettings();
   malloc_trim(0);
 }
 
@@ -317,9 +331,9 @@ void ForgetFontSettingsSoon() {
   Fl::add_timeout(kKeptSeconds, ForgetNow);
 }
 
-XftFont* FontFor(const TFontSpec& wanted, int factor) {
+XftFont* FontFor(const TFontSpec& wanted, int factor, TextUse use) {
   static FontTable table;
-  return table.Of(wanted, factor);
+  return table.Of(wanted, factor, use);
 }
 
 std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
@@ -354,7 +368,7 @@ void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& imag
 void FltkCanvas::DrawString(std::int32_t x, std::int32_t y, std::string_view text,
                             const TFontSpec& font, TColor color) {
   const std::string utf8 = Utf8FromAnsi(text);
-  XftFont* face = FontFor(font, factor_);
+  XftFont* face = FontFor(font, factor_, TextUse::Draw);
   XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
   if (Fl_Region clip = fl_clip_region()) XftDrawSetClip(draw, clip);
   const XRenderColor render = RenderColor(color);

@@ -384,7 +384,7 @@ void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
 TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
   // Measured as it will be drawn, and enough room for it.
   const ScreenMap& map = Screen();
-  XftFont* face = FontFor(font, map.Factor());
+  XftFont* face = FontFor(font, map.Factor(), TextUse::Measure);
   return {map.UnscaleUp(TextWidth(face, Utf8FromAnsi(text))),
           map.UnscaleUp(face->ascent + face->descent)};
 }

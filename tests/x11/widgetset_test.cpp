@@ -432,6 +432,36 @@ TEST_F(FormTest, TextMeasuresTheSameOnceTheFontSettingsAreReadAfresh) {
   }
 }
 
+// Text only measured lets the font settings go once the loop waits; text drawn keeps them
+// a while, for the repaints that follow. The mark is a setting no settings file gives, so
+// it lasts exactly as long as the settings it was put on.
+TEST_F(FormTest, FontSettingsGoAfterMeasuringAndStayAfterDrawing) {
+  TFontSpec font;
+  font.Name = "Verdana";
+  font.Height = -13;
+  constexpr int kMark = 4321;
+  const auto mark = [] { ASSERT_TRUE(FcConfigSetRescanInterval(FcConfigGetCurrent(), kMark)); };
+  const auto marked = [] { return FcConfigGetRescanInterval(FcConfigGetCurrent()) == kMark; };
+  WS().MeasureText("Flonkie v1.05", font);
+  mark();
+  Fl::check();  // the loop waits: the fonts close
+  EXPECT_FALSE(marked()) << "measured only";
+
+  int marks = 0;
+  events_.OnPaint = [&](Canvas& c) {
+    c.DrawString(0, 0, "Flonkie v1.05", font, clBlack);
+    mark();
+    ++marks;
+  };
+  WindowParams p;
+  p.Bounds = {300, 300, 500, 360};
+  WS().ShowWindow(Form(p), ShowCommand::Show);
+  ASSERT_TRUE(PumpUntil([&] { return marks > 0; }));
+  Fl::check();
+  EXPECT_TRUE(marked()) << "drawn";
+  ForgetFontSettings();
+}
+
 // The toolkit's RandR (screen changes, its screens' sizes) is the program's own copy: no
 // shared one is mapped beside it.
 TEST_F(FormTest, TheToolkitFindsRandRInTheProgram) {
