@@ -298,13 +298,13 @@ class FontTable {
 
   static void CloseAll(void* data) {
     auto& table = *static_cast<FontTable*>(data);
-    const bool drawn = std::exchange(table.drawn_, false);
-    // Text only measured (the forms' layouts at start-up) is not on the screen to be
-    // repainted: its settings go now. What waits to be sent, a window's map, goes first.
-    if (!drawn) XFlush(XDisplay());
+    // What waits to be sent (a window's map, a paint) goes first: the rest takes a while.
+    XFlush(XDisplay());
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
-    if (drawn)
+    // Text only measured (the forms' layouts at start-up) is not on the screen to be
+    // repainted: its settings go now.
+    if (std::exchange(table.drawn_, false))
       ForgetFontSettingsSoon();
     else
       DropFontSettings();
