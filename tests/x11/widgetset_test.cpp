@@ -442,6 +442,7 @@ TEST_F(FormTest, FontSettingsGoAfterMeasuringAndStayAfterDrawing) {
   constexpr int kMark = 4321;
   const auto mark = [] { ASSERT_TRUE(FcConfigSetRescanInterval(FcConfigGetCurrent(), kMark)); };
   const auto marked = [] { return FcConfigGetRescanInterval(FcConfigGetCurrent()) == kMark; };
+  Fl::check();  // no earlier burst is still open
   WS().MeasureText("Flonkie v1.05", font);
   mark();
   Fl::check();  // the loop waits: the fonts close
