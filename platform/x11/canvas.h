@@ -22,7 +22,7 @@ XftFont* FontFor(const TFontSpec& wanted, int factor, TextUse use);
 // Lets go of fontconfig's parsed settings, the largest thing text leaves on the heap;
 // the next text reads them afresh (~10 ms).
 void ForgetFontSettings();
-// The same once no text has been drawn for a few seconds: after our own text, and
+// The same once no text has been drawn for a few seconds: after text we drew, and
 // after FLTK's menus and message boxes, whose text reads the settings too.
 void ForgetFontSettingsSoon();
 
