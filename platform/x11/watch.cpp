@@ -17,6 +17,13 @@ constexpr std::size_t kPacket = 32;           // every event and error; a reply 
 constexpr std::size_t kMostIn = 1024 * 1024;  // far beyond any packet asked for here
 constexpr std::uint8_t kError = 0, kReply = 1;
 
+// A request's length field: its size in 4-byte units, values included.
+template <class Request>
+constexpr std::uint16_t Length() {
+  static_assert(sizeof(Request) % 4 == 0);
+  return sizeof(Request) / 4;
+}
+
 xcb_intern_atom_cookie_t AskAtom(xcb_connection_t* c, const char* name) {
   return xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)),
                          name);
@@ -83,12 +90,11 @@ bool OutsideWatch::Send(const void* request, std::size_t size) {
 
 void OutsideWatch::SelectOn(Window xid, std::uint32_t mask) {
   const struct {
-    std::uint8_t Opcode, Unused;
-    std::uint16_t Length;  // in 4-byte units
-    std::uint32_t Window, ValueMask, Value;
-  } request{
-      XCB_CHANGE_WINDOW_ATTRIBUTES, 0, 4, static_cast<std::uint32_t>(xid), XCB_CW_EVENT_MASK, mask};
-  static_assert(sizeof request == 16);
+    xcb_change_window_attributes_request_t Head;
+    std::uint32_t Mask;
+  } request{{XCB_CHANGE_WINDOW_ATTRIBUTES, 0, Length<decltype(request)>(),
+             static_cast<xcb_window_t>(xid), XCB_CW_EVENT_MASK},
+            mask};
   Send(&request, sizeof request);
 }
 
@@ -308,12 +314,8 @@ bool OutsideWatch::QueryPointer(int& x, int& y) {
 bool OutsideWatch::AskPointer() {
   if (!Open()) return false;
   if (answer_ == Answer::Waiting) return true;
-  const struct {
-    std::uint8_t Opcode, Unused;
-    std::uint16_t Length;  // in 4-byte units
-    std::uint32_t Window;
-  } request{XCB_QUERY_POINTER, 0, 2, static_cast<std::uint32_t>(root_)};
-  static_assert(sizeof request == 8);
+  const xcb_query_pointer_request_t request{XCB_QUERY_POINTER, 0, Length<decltype(request)>(),
+                                            static_cast<xcb_window_t>(root_)};
   if (!Send(&request, sizeof request)) return false;
   question_ = sequence_;
   answer_ = Answer::Waiting;
@@ -323,30 +325,22 @@ bool OutsideWatch::AskPointer() {
 bool OutsideWatch::Move(Window xid, int x, int y) {
   if (!Open()) return false;
   const struct {
-    std::uint8_t Opcode, Unused;
-    std::uint16_t Length;  // in 4-byte units
-    std::uint32_t Window;
-    std::uint16_t ValueMask, Unused2;
+    xcb_configure_window_request_t Head;
     std::int32_t X, Y;
-  } request{XCB_CONFIGURE_WINDOW,
-            0,
-            5,
-            static_cast<std::uint32_t>(xid),
-            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-            0,
+  } request{{XCB_CONFIGURE_WINDOW,
+             0,
+             Length<decltype(request)>(),
+             static_cast<xcb_window_t>(xid),
+             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+             {}},
             x,
             y};
-  static_assert(sizeof request == 20);
   return Send(&request, sizeof request);
 }
 
 bool OutsideWatch::Sync() {
   if (!Open()) return false;
-  const struct {
-    std::uint8_t Opcode, Unused;
-    std::uint16_t Length;  // in 4-byte units
-  } request{XCB_GET_INPUT_FOCUS, 0, 1};
-  static_assert(sizeof request == 4);
+  const xcb_get_input_focus_request_t request{XCB_GET_INPUT_FOCUS, 0, Length<decltype(request)>()};
   if (!Send(&request, sizeof request)) return false;
   sync_ = sequence_;
   syncing_ = true;
