@@ -2,7 +2,7 @@
 # Instructions per tick of the real Linux program at rest on a private Xvfb, counted by
 # callgrind: one profile part per tick (cut where the mascot's tick handler starts), so
 # each part holds all the process did from one tick to the next.
-#   bench/tick.sh [SECONDS]   default 30; needs build/linux/flonkie and valgrind
+#   bench/tick.sh [SECONDS]   default 30; needs build/linux/flonkie, valgrind and xdotool
 # Prints instructions per tick for the whole process and for the program's own
 # functions (those defined in its own libraries, not the toolkit's or the system's),
 # the median and the worst tick, and one "result" line per figure. The first ticks
@@ -19,6 +19,7 @@ warmup=10
 native=$(realpath "$bench_root/build/linux/flonkie")
 build=$bench_root/build/linux
 command -v valgrind >/dev/null || { echo "tick.sh: needs valgrind" >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "tick.sh: needs xdotool (bash scripts/install-deps.sh test)" >&2; exit 1; }
 [[ -x $native ]] || { echo "tick.sh: $native missing: cmake --workflow --preset linux" >&2; exit 1; }
 
 work=$bench_out/tick
@@ -55,6 +56,10 @@ profile() {
   vg+=" $!"
 }
 start_display tick
+# The pointer waits in a corner: at the screen's centre, where it starts, the drift
+# crosses it in some runs, and each crossing's events (the floor asks for none) land in
+# a tick of their own.
+xdotool mousemove 0 0
 profile callgrind 'TF_Flonkie::TimeProc*' "$native"
 start_display tick-floor
 profile floor XMoveWindow "$floor" "$bench_root/resources/FLONKREGION.rgn"
