@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/rgndata.h"
@@ -82,8 +83,10 @@ class HeadlessWidgetset : public Widgetset {
     std::vector<std::uint8_t> Bytes;
   };
   std::vector<Resource> ExtraResources;  // searched before the compiled-in table
-  // The user's choice in the next popup menus (index, or -1 for none).
-  std::deque<int> MenuChoices;
+  // The user's choice in the next popup menus: an entry by its caption as shown ('&'
+  // included), or by index (-1 for none).
+  using MenuChoice = std::variant<int, AnsiString>;
+  std::deque<MenuChoice> MenuChoices;
   // What the user does next, one step per message; when it runs out the loop quits.
   std::deque<std::function<void()>> Script;
 
