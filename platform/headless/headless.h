@@ -8,7 +8,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/rgndata.h"
@@ -85,7 +84,14 @@ class HeadlessWidgetset : public Widgetset {
   std::vector<Resource> ExtraResources;  // searched before the compiled-in table
   // The user's choice in the next popup menus: an entry by its caption as shown ('&'
   // included), or by index (-1 for none).
-  using MenuChoice = std::variant<int, AnsiString>;
+  struct MenuChoice {
+    MenuChoice(int index) : Index(index) {}
+    MenuChoice(AnsiString caption) : Caption(std::move(caption)), ByCaption(true) {}
+    MenuChoice(const char* caption) : MenuChoice(AnsiString(caption)) {}
+    int Index = -1;
+    AnsiString Caption;
+    bool ByCaption = false;
+  };
   std::deque<MenuChoice> MenuChoices;
   // What the user does next, one step per message; when it runs out the loop quits.
   std::deque<std::function<void()>> Script;

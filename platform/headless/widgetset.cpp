@@ -294,11 +294,10 @@ int HeadlessWidgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPo
   if (MenuChoices.empty()) return -1;
   const MenuChoice choice = MenuChoices.front();
   MenuChoices.pop_front();
-  if (const int* index = std::get_if<int>(&choice)) return *index;
-  const AnsiString& caption = std::get<AnsiString>(choice);
+  if (!choice.ByCaption) return choice.Index;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].Separator && entries[i].Caption == caption) return static_cast<int>(i);
-  Log.push_back("TrackPopupMenu has no entry " + caption);
+    if (!entries[i].Separator && entries[i].Caption == choice.Caption) return static_cast<int>(i);
+  Log.push_back("TrackPopupMenu has no entry " + choice.Caption);
   return -1;
 }
 

@@ -18,6 +18,7 @@ from Xlib import X
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, Inspector, first_value as first, hold, note,  # noqa: E402
                           numbers, read_state, region_block, wait_until)
+from tunables import Tunables  # noqa: E402
 from xlook import Look  # noqa: E402
 
 RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
@@ -27,8 +28,8 @@ WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
 # The About box's colour: its picture's pixel (1,1).
 ABOUT_BACKGROUND = (227, 229, 212)
-# Down from no selection: the title, "Go to Web Page", then over the separator.
-LOAD_WITH_WINDOWS_KEYS = "down,down,down,return"
+# Down from no selection to the entry, over the rules, then Return.
+LOAD_WITH_WINDOWS_KEYS = ",".join(Tunables().keys("Load with Windows")).lower()
 
 wine_run, state, flonkie_exe, inspect_exe, region_file = sys.argv[1:6]
 settings = read_state(state)
