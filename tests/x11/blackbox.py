@@ -15,8 +15,8 @@ from Xlib import X, Xatom
 from Xlib.ext import shape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from blackbox_lib import (Checks, desktop_env, exit_code, region_block, stop,  # noqa: E402
-                          wait_until)
+from blackbox_lib import (Checks, desktop_env, display_numbers, exit_code,  # noqa: E402
+                          region_block, stop, wait_until)
 from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, points, xdotool, xwininfo_extents  # noqa: E402
 
@@ -299,7 +299,7 @@ class HeldDisplay:
     def __init__(self, real):
         self.upstream = f"/tmp/.X11-unix/X{real.lstrip(':').split('.')[0]}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        for number in range(500, 1000):  # a free display number, in the abstract namespace
+        for number in display_numbers(range(500, 1000)):  # a free one, in the abstract namespace
             try:
                 self.listener.bind(f"\0/tmp/.X11-unix/X{number}")
                 break
