@@ -247,10 +247,11 @@ class TunablesTest(unittest.TestCase):
 
     def test_keys_pass_over_the_rules(self):
         t = self.read(self.WHOLE)
-        cases = [("Flonkie v1.05", 1), ("Load with Windows", 2), ("Say hello", 3), ("E&xit", 4)]
+        cases = [("Flonkie v1.05", 1), ("Load with Windows", 2), ("Say hello", 3)]
         for caption, downs in cases:
             with self.subTest(caption):
                 self.assertEqual(t.keys(caption), ["Down"] * downs + ["Return"])
+        self.assertEqual(t.keys("E&xit"), ["x"], "by its access key")
         self.assertRaises(KeyError, t.keys, "Exit")
 
     def test_a_cut_file_is_refused(self):

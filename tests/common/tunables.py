@@ -41,8 +41,11 @@ class Tunables:
         return self.caption("M_TITLE")
 
     def keys(self, caption):
-        """The keys that choose the entry in the open menu: Down to it, then Return."""
-        return ["Down"] * self.downs(caption) + ["Return"]
+        """The keys that choose the entry in the open menu: its access key (the letter after
+        '&') where it has one, else Down to it, then Return."""
+        self.downs(caption)  # that it is there
+        key = caption.partition("&")[2][:1]
+        return [key.lower()] if key else ["Down"] * self.downs(caption) + ["Return"]
 
     def downs(self, caption):
         """How many Down keys, from no selection, select the entry: rules are passed over."""

@@ -286,6 +286,27 @@ def check_menu_autostart(w, env):
           wait_until(lambda: not os.path.exists(entry), 10, "the autostart entry to go"))
 
 
+def check_menu_exit(env):
+    """Exit, chosen in the menu by its access key: the mascot hides, the About box shows,
+    and closing the box ends the program."""
+    proc = start(env)
+    try:
+        w = mascot_of(proc)
+        if not check("the program starts for its menu's Exit", w):
+            return
+        open_menu(w)
+        xdotool("key", "--delay", "60", *tunables.keys(tunables.caption("M_Exit")))
+        about = about_of(proc.pid)
+        check("Exit, by its access key, shows the About box", about)
+        check("and the mascot is hidden by then", not look.viewable(w))
+        if about:
+            look.send_delete(about)
+        code = exit_code(proc, 20)
+        check("closing that box ends the program with exit code 1", code == 1, f"exit {code}")
+    finally:
+        stop(proc)
+
+
 # Every signal that would end the process by default ends it through the orderly end.
 ENDING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
           signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
@@ -489,6 +510,7 @@ def main():
                 check("and then ends the program with exit code 1", code == 1, f"exit {code}")
             stop(proc)
 
+        check_menu_exit(env)
         check_signals(env)
 
 
