@@ -22,6 +22,10 @@ bool NamesExecutable(const AnsiString& stored, const AnsiString& path) {
 
 std::int32_t RandomPlace(std::int32_t room) { return room > 0 ? Random(room) : 0; }
 
+std::uint8_t RandomSpeed() {
+  return static_cast<std::uint8_t>(MinSpeed + Random(MaxSpeed - MinSpeed + 1));
+}
+
 void CheckInstance() {
   Windows::CreateFileMappingA(Windows::INVALID_HANDLE_VALUE, nullptr, Windows::PAGE_READONLY, 0, 32,
                               ProgramName);
@@ -80,7 +84,7 @@ void TF_Flonkie::InitAll(TObject*) {
   PAL->SetAlign(TAlign::alClient);
   PAL->SetCaption("");
   Randomize();
-  Speed = static_cast<std::uint8_t>(Random(2) + 2);
+  Speed = RandomSpeed();
   SetLeft(RandomPlace(Screen->Width() - ClientWidth()));
   SetTop(RandomPlace(Screen->Height() - ClientHeight()));
 }
@@ -117,6 +121,9 @@ void TF_Flonkie::SendToWeb(TObject*) {
   Windows::ShellExecuteA(0, nullptr, M_URL->Hint(), "", "", Windows::SW_SHOWNORMAL);
 }
 
+// The drift timer is off while the About box is up: the box is modal, but its loop still
+// delivers the mascot's ticks. ShowAbout switches it back on when the box closes; the Exit
+// sequence (ExitProc2) leaves it off, since the program ends when its box closes.
 void TF_Flonkie::ShowAbout(TObject*) {
   Timer->SetEnabled(false);
   F_About->ShowModal();
@@ -125,7 +132,7 @@ void TF_Flonkie::ShowAbout(TObject*) {
 }
 
 void TF_Flonkie::ExitProc2(TObject*) {
-  Timer->SetEnabled(false);
+  Timer->SetEnabled(false);  // for good: see ShowAbout
   Hide();
   F_About->ShowModal();
   Halt(1);

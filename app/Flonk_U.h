@@ -77,6 +77,9 @@ AnsiString RunValueFor(const AnsiString& path);
 // Whether a stored Run value names `path`, ignoring the case of ASCII letters.
 bool NamesExecutable(const AnsiString& stored, const AnsiString& path);
 
+// A drift step drawn from MinSpeed .. MaxSpeed, each as likely.
+std::uint8_t RandomSpeed();
+
 // A random coordinate that keeps the window on a screen `room` pixels larger than
 // it; 0 where the screen is not larger.
 std::int32_t RandomPlace(std::int32_t room);

@@ -1,11 +1,16 @@
 /* The floor for the Windows program: a bare Win32 window of the mascot's size and
- * outline, started at a random place and moved by a 100 ms timer at a random speed of
- * 2 or 3 pixels a tick, as the mascot is, and nothing else.
+ * outline, started at a random place and moved by the mascot's timer at a random speed of
+ * the mascot's speed range, as the mascot is, and nothing else.
  * Built like the program, with its sections page-aligned in the file.
  *   floor_win32.exe OUTLINE    OUTLINE: the mascot's region block (4-byte length, RGNDATA) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
+
+/* The mascot's speed range and tick, which the bench scripts take from its build. */
+#if !defined(FLOOR_MIN_SPEED) || !defined(FLOOR_MAX_SPEED) || !defined(FLOOR_TICK_MS)
+#error "build it with the bench scripts (bench/lib.sh floor_flags)"
+#endif
 
 static int x, y, step;
 
@@ -45,7 +50,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmd, int show) {
   HRGN outline = ReadOutline(__argv[1]);
   if (!outline) return 1;
   srand(GetTickCount() ^ GetCurrentProcessId());
-  step = 2 + rand() % 2; /* the mascot's speed, 2 or 3 a tick, picked the same way */
+  /* the mascot's speed, picked the same way */
+  step = FLOOR_MIN_SPEED + rand() % (FLOOR_MAX_SPEED - FLOOR_MIN_SPEED + 1);
   x = rand() % (GetSystemMetrics(SM_CXSCREEN) - 217);
   y = rand() % (GetSystemMetrics(SM_CYSCREEN) - 214);
   WNDCLASSA wc = {0};
@@ -58,7 +64,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmd, int show) {
                              217, 214, NULL, NULL, instance, NULL);
   SetWindowRgn(wnd, outline, FALSE);
   ShowWindow(wnd, SW_SHOWNOACTIVATE);
-  SetTimer(wnd, 1, 100, NULL);
+  SetTimer(wnd, 1, FLOOR_TICK_MS, NULL);
   MSG msg;
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {
     TranslateMessage(&msg);

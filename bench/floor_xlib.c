@@ -1,6 +1,6 @@
 /* The floor for the native program: the least a program can do to keep one window of
- * the mascot's size and outline moving on X every 100 ms. It starts at a random place
- * and speed (2 or 3 pixels a tick, as the mascot), wakes once a tick, moves, and sleeps.
+ * the mascot's size and outline moving on X every tick. It starts at a random place
+ * and speed (the mascot's speed range, as the mascot), wakes once a tick, moves, and sleeps.
  *   floor_xlib OUTLINE    OUTLINE: the mascot's region block (4-byte length, RGNDATA) */
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -9,6 +9,11 @@
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
+
+/* The mascot's speed range and tick, which the bench scripts take from its build. */
+#if !defined(FLOOR_MIN_SPEED) || !defined(FLOOR_MAX_SPEED) || !defined(FLOOR_TICK_MS)
+#error "build it with the bench scripts (bench/lib.sh floor_flags)"
+#endif
 
 static int32_t Int32(const unsigned char* p) {
   return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
@@ -55,7 +60,8 @@ int main(int argc, char** argv) {
   const int screenW = DisplayWidth(d, DefaultScreen(d));
   const int screenH = DisplayHeight(d, DefaultScreen(d));
   srand((unsigned)time(NULL) ^ (unsigned)getpid());
-  const int step = 2 + rand() % 2; /* the mascot's speed, 2 or 3 a tick, picked the same way */
+  /* the mascot's speed, picked the same way */
+  const int step = FLOOR_MIN_SPEED + rand() % (FLOOR_MAX_SPEED - FLOOR_MIN_SPEED + 1);
   int x = screenW > w ? rand() % (screenW - w) : 0;
   int y = screenH > h ? rand() % (screenH - h) : 0;
   XSetWindowAttributes a;
@@ -71,8 +77,8 @@ int main(int argc, char** argv) {
   struct timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
   for (;;) {
-    next.tv_nsec += 100 * 1000 * 1000;
-    if (next.tv_nsec >= 1000 * 1000 * 1000) next.tv_nsec -= 1000 * 1000 * 1000, ++next.tv_sec;
+    next.tv_nsec += FLOOR_TICK_MS * 1000 * 1000L;
+    while (next.tv_nsec >= 1000 * 1000 * 1000) next.tv_nsec -= 1000 * 1000 * 1000, ++next.tv_sec;
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
     while (XPending(d)) {
       XEvent e;

@@ -209,11 +209,11 @@ wine_run() {
   record_mem wine Pss prefix
 }
 
-cc -O2 -o "$bench_out/floor_xlib" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
+cc -O2 $(floor_flags) -o "$bench_out/floor_xlib" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
 wine_ok=
 if [[ " $halves " == *" wine "* && -f $windows ]] && command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc >/dev/null
 then
-  x86_64-w64-mingw32-gcc -O2 -mwindows -Wl,--file-alignment,4096 -o "$bench_out/floor_win32.exe" \
+  x86_64-w64-mingw32-gcc -O2 $(floor_flags) -mwindows -Wl,--file-alignment,4096 -o "$bench_out/floor_win32.exe" \
     "$bench_root/bench/floor_win32.c"
   wine_ok=1
 fi

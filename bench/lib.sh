@@ -32,6 +32,24 @@ smaps_kb() {
   echo "$total"
 }
 
+# The compile flags that give a floor the mascot's speed range and tick as its build has
+# them (tests/common/tunables.cpp prints them), so that a floor moves as the mascot does.
+floor_flags() {
+  local tool=$bench_root/build/linux/tests/x11/flonkie_tunables
+  local written=$bench_root/build/windows/tunables.txt
+  local text
+  if [[ -x $tool ]]; then
+    text=$("$tool")
+  elif [[ -f $written ]]; then
+    text=$(cat "$written")
+  else
+    echo "floor_flags: build the linux preset (or test the windows one) first" >&2
+    return 1
+  fi
+  awk '$1 == "speed" { printf "-DFLOOR_MIN_SPEED=%d -DFLOOR_MAX_SPEED=%d ", $2, $3 }
+       $1 == "tick" { printf "-DFLOOR_TICK_MS=%d", $2 }' <<<"$text"
+}
+
 # Starts a private Xvfb for NAME; exports DISPLAY and sets XVFB_PID in the caller.
 start_display() {
   local state=$bench_out/displays/$1

@@ -14,7 +14,7 @@ work=$bench_out/startup
 rm -rf "$work" && mkdir -p "$work/runtime/config" && chmod 700 "$work/runtime"
 trap 'stop_display startup' EXIT
 
-cc -O2 -o "$bench_out/floor_xlib" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
+cc -O2 $(floor_flags) -o "$bench_out/floor_xlib" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
 cc -O2 -o "$bench_out/startup_probe" "$bench_root/bench/startup_probe.c" -lX11 -lXext
 start_display startup
 unset WAYLAND_DISPLAY SESSION_MANAGER

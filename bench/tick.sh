@@ -43,7 +43,7 @@ trap cleanup EXIT
 done | sort -u >"$work/own-symbols"
 
 floor=$bench_out/floor_xlib
-cc -O2 -o "$floor" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
+cc -O2 $(floor_flags) -o "$floor" "$bench_root/bench/floor_xlib.c" -lX11 -lXext
 unset WAYLAND_DISPLAY SESSION_MANAGER
 # Each on its own display, a profile part per tick; bound at start so that no tick pays
 # for a first call through the linker.

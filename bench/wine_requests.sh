@@ -16,7 +16,7 @@ windows=${BENCH_WINDOWS_EXE:-$bench_root/build/windows/flonkie.exe}
 outline=$bench_root/resources/FLONKREGION.rgn
 [[ -f $windows ]] || { echo "wine_requests.sh: $windows missing" >&2; exit 1; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-x86_64-w64-mingw32-gcc -O2 -mwindows -Wl,--file-alignment,4096 -o "$bench_out/floor_win32.exe" "$bench_root/bench/floor_win32.c"
+x86_64-w64-mingw32-gcc -O2 $(floor_flags) -mwindows -Wl,--file-alignment,4096 -o "$bench_out/floor_win32.exe" "$bench_root/bench/floor_win32.c"
 
 server=
 cleanup() {

@@ -1,7 +1,10 @@
 #include "platform/sysutils.h"
 
+#include <charconv>
+#include <cstdio>
 #include <random>
 
+#include "platform/environment.h"
 #include "platform/widgetset.h"
 
 namespace {
@@ -27,8 +30,24 @@ bool SameText(std::string_view a, std::string_view b) {
 
 AnsiString ParamStr(int index) { return index == 0 ? WS().ModuleFileName() : AnsiString(); }
 
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+  std::uint64_t seed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return {};
+  return seed;
+}
+
 void Randomize() {
-  const std::uint64_t seed = WS().ClockSeed();
+  std::uint64_t seed = WS().ClockSeed();
+  // A test's seed stands in for the clock's. It can only pick a start that the clock could
+  // pick too, so it is harmless in the shipped program.
+  if (const char* test = EnvironmentValue("FLONKIE_TEST_SEED")) {
+    if (const std::optional<std::uint64_t> given = ParseSeed(test))
+      seed = *given;
+    else
+      std::fprintf(stderr, "flonkie: FLONKIE_TEST_SEED=%s is not a decimal number; ignored\n",
+                   test);
+  }
   Generator().seed(static_cast<std::uint32_t>(seed ^ (seed >> 32)));
 }
 

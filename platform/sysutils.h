@@ -1,6 +1,7 @@
 #pragma once
 // Errors, text routines and the pseudo-random generator of the class library.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/types.h"
@@ -37,7 +38,10 @@ constexpr std::int32_t Wrap32(std::int64_t v) {
 // ParamStr(0) is the executable's full path; the program takes no other arguments.
 AnsiString ParamStr(int index);
 
-// Seeds from the clock; the only seeding the program does.
+// Seeds from the clock, or from FLONKIE_TEST_SEED where a test set it; the only seeding the
+// program does. Equal seeds give equal draws.
 void Randomize();
+// A seed as FLONKIE_TEST_SEED gives it: decimal digits only, within 64 bits.
+std::optional<std::uint64_t> ParseSeed(std::string_view text);
 // A uniform integer in 0 .. range - 1 for a positive range, else 0.
 std::int32_t Random(std::int32_t range);

@@ -82,8 +82,17 @@ class HeadlessWidgetset : public Widgetset {
     std::vector<std::uint8_t> Bytes;
   };
   std::vector<Resource> ExtraResources;  // searched before the compiled-in table
-  // The user's choice in the next popup menus (index, or -1 for none).
-  std::deque<int> MenuChoices;
+  // The user's choice in the next popup menus: an entry by its caption as shown ('&'
+  // included), or by index (-1 for none).
+  struct MenuChoice {
+    MenuChoice(int index) : Index(index) {}
+    MenuChoice(AnsiString caption) : Caption(std::move(caption)), ByCaption(true) {}
+    MenuChoice(const char* caption) : MenuChoice(AnsiString(caption)) {}
+    int Index = -1;
+    AnsiString Caption;
+    bool ByCaption = false;
+  };
+  std::deque<MenuChoice> MenuChoices;
   // What the user does next, one step per message; when it runs out the loop quits.
   std::deque<std::function<void()>> Script;
 

@@ -292,9 +292,13 @@ int HeadlessWidgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPo
   Menus.push_back(entries);
   Log.push_back("TrackPopupMenu " + Num(screen.X) + " " + Num(screen.Y));
   if (MenuChoices.empty()) return -1;
-  const int choice = MenuChoices.front();
+  const MenuChoice choice = MenuChoices.front();
   MenuChoices.pop_front();
-  return choice;
+  if (!choice.ByCaption) return choice.Index;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].Separator && entries[i].Caption == choice.Caption) return static_cast<int>(i);
+  Log.push_back("TrackPopupMenu has no entry " + choice.Caption);
+  return -1;
 }
 
 void HeadlessWidgetset::ShowMessageBox(WindowHandle, const AnsiString& text,

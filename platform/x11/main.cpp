@@ -2,15 +2,15 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/environment.h"
 #include "platform/program.h"
 #include "platform/x11/session.h"
 #include "platform/x11/x11_widgetset.h"
 
 int main() {
   // FLTK speaks X11 only; under Wayland that is XWayland, found through DISPLAY.
-  const char* display = std::getenv("DISPLAY");
+  const char* display = EnvironmentValue("DISPLAY");
   if (!display || !*display) {
     std::fputs("flonkie: no X display (DISPLAY is not set)\n", stderr);
     return 1;

@@ -4,7 +4,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cstdlib>
+#include "platform/environment.h"
 
 namespace {
 
@@ -50,8 +50,9 @@ void Screens::Start(Display* display) {
   WatchRootConfiguration(display);
   const Monitor primary = Primary();
   const std::string dpi = XftDpi(display);
-  const ScaleChoice choice = ChooseScale({std::getenv("FLONKIE_SCALE"), std::getenv("GDK_SCALE"),
-                                          dpi.c_str(), primary.Pixels, primary.Millimetres});
+  const ScaleChoice choice =
+      ChooseScale({EnvironmentValue("FLONKIE_SCALE"), EnvironmentValue("GDK_SCALE"), dpi.c_str(),
+                   primary.Pixels, primary.Millimetres});
   scaleError_ = choice.Error;
   map_ = ScreenMap(primary.Rect, choice.Factor);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/program.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
@@ -125,7 +126,7 @@ sigset_t ChangedSignals() {
 }
 
 void StartSessionClient() {
-  const char* manager = std::getenv("SESSION_MANAGER");
+  const char* manager = EnvironmentValue("SESSION_MANAGER");
   if (session || !manager || !*manager) return;
   IceSetIOErrorHandler(IceIoError);
   SmcCallbacks callbacks{};

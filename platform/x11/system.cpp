@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
 #include "platform/x11/session.h"
@@ -94,7 +95,7 @@ bool TakeRenewal(OutsideWatch& watch, PointerWatch& w) {
 }  // namespace
 
 InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
-  const char* display = std::getenv("DISPLAY");
+  const char* display = EnvironmentValue("DISPLAY");
   const GuardResult r = TakeInstanceLock(name, display ? display : "", UserGuardPlaces());
   if (r.LastError == kErrorSuccess) return InstanceGuard::Created;
   if (r.LastError == kErrorAlreadyExists) return InstanceGuard::AlreadyExists;

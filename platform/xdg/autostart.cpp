@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/environment.h"
 #include "platform/xdg/keyfile.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr char kTempChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  if (const char* home = EnvironmentValue("HOME"); home && home[0] == '/') return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "/";
 }
@@ -74,7 +75,7 @@ int WriteAll(int fd, std::string_view data) {
 }  // namespace
 
 std::string AutostartDirectory() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* config = EnvironmentValue("XDG_CONFIG_HOME");
   const std::string base = config && config[0] == '/' ? config : HomeDirectory() + "/.config";
   return base + "/autostart";
 }

@@ -111,6 +111,18 @@ def desktop_env(home, **extra):
             "XDG_RUNTIME_DIR": runtime, **extra}
 
 
+def display_numbers(otherwise):
+    """The X display numbers a test may take: FLONKIE_TEST_DISPLAYS=FIRST-LAST, which keeps
+    one run's displays apart from another's on the same machine, else `otherwise`."""
+    spelled = os.environ.get("FLONKIE_TEST_DISPLAYS")
+    if not spelled:
+        return otherwise
+    first, sep, last = spelled.partition("-")
+    if not (sep and first.isdigit() and last.isdigit() and int(first) <= int(last)):
+        raise SystemExit(f"FLONKIE_TEST_DISPLAYS={spelled} is not a range such as 200-299")
+    return range(int(first), int(last) + 1)
+
+
 def key_values(text):
     """The KEY=VALUE lines of a text, in order, as (key, value) pairs."""
     pairs = []

@@ -13,10 +13,12 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blackbox_lib import (Checks, Inspector, key_values, region_block, running,  # noqa: E402
-                          stop, wait_until)
+from blackbox_lib import (Checks, Inspector, display_numbers, key_values,  # noqa: E402
+                          region_block, running, stop, wait_until)
+from tunables import Tunables  # noqa: E402
 
 region_file = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
@@ -208,6 +210,54 @@ class KeyValuesTest(unittest.TestCase):
     def test_pairs(self):
         self.assertEqual(key_values("A=1\n  B=x=y \nnothing\n=empty key\n"),
                          [("A", "1"), ("B", "x=y"), ("", "empty key")])
+
+
+class DisplayNumbersTest(unittest.TestCase):
+    def test_from_the_environment(self):
+        cases = [(None, range(5, 9)), ("", range(5, 9)), ("200-202", range(200, 203)),
+                 ("7-7", range(7, 8))]
+        for spelled, numbers in cases:
+            with self.subTest(spelled), unittest.mock.patch.dict(os.environ, clear=False):
+                os.environ.pop("FLONKIE_TEST_DISPLAYS", None)
+                if spelled is not None:
+                    os.environ["FLONKIE_TEST_DISPLAYS"] = spelled
+                self.assertEqual(list(display_numbers(range(5, 9))), list(numbers))
+        for spelled in ("9-7", "200", "a-b", "-3", "1-2-3"):
+            with self.subTest(spelled), unittest.mock.patch.dict(
+                    os.environ, {"FLONKIE_TEST_DISPLAYS": spelled}):
+                self.assertRaises(SystemExit, display_numbers, range(5, 9))
+
+
+class TunablesTest(unittest.TestCase):
+    WHOLE = ("speed 1 4\ntick 250\nseed 1 9\nseed 4 2\nitem M_TITLE Flonkie v1.05\n"
+             "item M_N2 -\nitem m_lww Load with Windows\nitem M_New Say hello\n"
+             "item M_N1 -\nitem M_Exit E&xit\n")
+
+    def read(self, text):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt") as f:
+            f.write(text)
+            f.flush()
+            return Tunables(f.name)
+
+    def test_reads_what_the_build_wrote(self):
+        t = self.read(self.WHOLE)
+        self.assertEqual(list(t.speeds), [1, 2, 3, 4])
+        self.assertEqual(t.speed_text(), "1 to 4")
+        self.assertEqual((t.tick_ms, t.seeds, t.title), (250, {1: 9, 4: 2}, "Flonkie v1.05"))
+
+    def test_keys_pass_over_the_rules(self):
+        t = self.read(self.WHOLE)
+        cases = [("Flonkie v1.05", 1), ("Load with Windows", 2), ("Say hello", 3)]
+        for caption, downs in cases:
+            with self.subTest(caption):
+                self.assertEqual(t.keys(caption), ["Down"] * downs + ["Return"])
+        self.assertEqual(t.keys("E&xit"), ["x"], "by its access key")
+        self.assertRaises(KeyError, t.keys, "Exit")
+
+    def test_a_cut_file_is_refused(self):
+        for cut in (self.WHOLE.split("item")[0], self.WHOLE.replace("tick 250\n", ""), ""):
+            with self.subTest(cut):
+                self.assertRaises(SystemExit, self.read, cut)
 
 
 if __name__ == "__main__":

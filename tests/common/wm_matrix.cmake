@@ -29,5 +29,6 @@ function(flonkie_wm_matrix prefix)
     set_tests_properties(${prefix}_${id}_stop PROPERTIES FIXTURES_CLEANUP ${prefix}_${id} TIMEOUT 60)
     set_tests_properties(${prefix}_${id} PROPERTIES FIXTURES_REQUIRED ${prefix}_${id} TIMEOUT 400
                                                      LABELS desktop)
+    flonkie_uses_tunables(${prefix}_${id})
   endforeach()
 endfunction()

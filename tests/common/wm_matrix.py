@@ -20,6 +20,7 @@ from Xlib.ext import shape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blackbox_lib import Checks, exit_code, note, read_state, stop, wait_until  # noqa: E402
+from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, xdotool  # noqa: E402
 
 state_file, program = sys.argv[1:3]
@@ -35,6 +36,7 @@ look = Look(quiet=True)  # windows of others may go at any time
 d, root = look.d, look.root
 SW, SH = look.screen
 checks = Checks(uncounted="wine")
+tunables = Tunables()
 
 
 # Under Wine, all but these rest on whether Wine hands the window to the window manager,
@@ -174,7 +176,7 @@ class Track:
 
 def step_of(positions):
     moves = [(b[0] - a[0], b[1] - a[1]) for a, b in zip(positions, positions[1:])]
-    drift = [dx for dx, dy in moves if dx == -dy and dx in (2, 3)]
+    drift = [dx for dx, dy in moves if dx == -dy and dx in tunables.speeds]
     return max(set(drift), key=drift.count) if drift else None
 
 
@@ -267,7 +269,7 @@ def check_wraps(w, track, s):
         pairs = list(zip(seen, seen[1:]))
         return [b for a, b in pairs if b[0] < a[0]], [b for a, b in pairs if b[1] > a[1]]
 
-    track.until(lambda: all(jumps()), timeout=min(90, max(30, ticks * 0.3)))
+    track.until(lambda: all(jumps()), timeout=min(90, max(30, ticks * 3 * tunables.tick_ms / 1000)))
     track.ticks_after(len(track.positions) - 1, 3)
     right, top = jumps()
     seen = track.positions[start:]
@@ -421,7 +423,8 @@ def start_mascot(home):
     track = Track(w)
     track.ticks_after(0, 6)
     s = step_of(track.positions)
-    check("it drifts up and to the right by 2 or 3 pixels a tick", s, f"{track.positions[:10]}")
+    check(f"it drifts up and to the right by {tunables.speed_text()} pixels a tick", s,
+          f"{track.positions[:10]}")
     return proc, w, track, s
 
 

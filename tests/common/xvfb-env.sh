@@ -48,12 +48,44 @@ fail() {
   return 1
 }
 
+# The display numbers to try, from FLONKIE_TEST_DISPLAYS=FIRST-LAST, which keeps a run's
+# displays apart from another run's on the same machine; nothing when it is unset.
+display_numbers() {
+  local range=${FLONKIE_TEST_DISPLAYS:-}
+  [[ -z $range ]] && return 0
+  if [[ ! $range =~ ^([0-9]+)-([0-9]+)$ ]] || ((BASH_REMATCH[1] > BASH_REMATCH[2])); then
+    echo "FLONKIE_TEST_DISPLAYS=$range is not a range of display numbers such as 200-299" >&2
+    return 1
+  fi
+  seq "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+}
+
 start_xvfb() {
-  local state=$1
-  # Xvfb picks a free display itself and writes its number to the descriptor.
+  local state=$1 numbers number
+  numbers=$(display_numbers) || return 1
+  if [[ -z $numbers ]]; then
+    try_xvfb "$state" "" && return 0
+  else
+    for number in $numbers; do
+      [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+      # Another run may take the same number first: then the next one.
+      try_xvfb "$state" ":$number" && return 0
+    done
+    echo "no display of $FLONKIE_TEST_DISPLAYS was free" >&2
+  fi
+  echo "Xvfb did not start:" >&2
+  if [[ -f $state.xvfb.log ]]; then cat "$state.xvfb.log" >&2; fi
+  return 1
+}
+
+# Starts Xvfb on that display, or on any free one when none is given.
+try_xvfb() {
+  local state=$1 number=$2
+  # Xvfb writes the display's number to the descriptor once it takes connections (and
+  # picks a free one itself when given none).
   local fdfile=$state.display
   : >"$fdfile"
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" \
+  setsid Xvfb ${number:+"$number"} -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" \
     </dev/null >"$state.xvfb.log" 2>&1 &
   local xvfb=$!
   local display=""
@@ -64,8 +96,7 @@ start_xvfb() {
     sleep 0.05
   done
   if [[ -z $display ]]; then
-    echo "Xvfb did not start:" >&2
-    cat "$state.xvfb.log" >&2
+    kill "$xvfb" 2>/dev/null || true
     return 1
   fi
   {

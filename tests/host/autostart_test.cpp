@@ -88,7 +88,7 @@ TEST_F(Autostart, NumberUnderTheNameIsReportedAndTheMascotStillDrifts) {
   Run({[&] {
     checked = F_Flonkie->m_lww->Checked();
     before = h.Window(Mascot()).Bounds;
-    h.Advance(100);
+    Tick();
     after = h.Window(Mascot()).Bounds;
   }});
   EXPECT_FALSE(checked);
@@ -112,7 +112,7 @@ TEST_F(Autostart, ClickWritesThePathThenDeletesIt) {
     std::uint32_t type = 0;
     bool checkedAfterWrite = false, goneAfterDelete = false, uncheckedAfterDelete = false;
     const auto click = [&] {
-      m.MenuChoices.push_back(3);
+      m.MenuChoices.push_back("Load with Windows");
       WindowEvents& w = *m.Window(m.Find("TF_Flonkie")).Events;
       w.WsMouseDown(TMouseButton::mbRight, {}, 5, 5);
       w.WsMouseUp(TMouseButton::mbRight, {}, 5, 5);
@@ -145,7 +145,7 @@ TEST_F(Autostart, FailedWriteLeavesTheCheckMarkAndTellsTheUser) {
   h.FailRegWrites = true;
   bool checked = true;
   Run({[&] {
-    Choose(3);
+    Choose("Load with Windows");
     checked = F_Flonkie->m_lww->Checked();
   }});
   EXPECT_FALSE(checked) << "the registry changes first, the check mark only after it";
@@ -159,7 +159,7 @@ TEST_F(Autostart, FailedDeleteKeepsTheCheckMarkAndTellsTheUser) {
   bool checkedAtStart = false, checkedAfter = false;
   Run({[&] {
     checkedAtStart = F_Flonkie->m_lww->Checked();
-    Choose(3);
+    Choose("Load with Windows");
     checkedAfter = F_Flonkie->m_lww->Checked();
   }});
   EXPECT_TRUE(checkedAtStart);
@@ -178,7 +178,7 @@ TEST_F(Autostart, CheckedItemDeletesEvenWhenTheValueIsAlreadyGone) {
   Run({[&] {
     checkedAtStart = F_Flonkie->m_lww->Checked();
     h.Registry.clear();  // another program removed it, key and all
-    Choose(3);
+    Choose("Load with Windows");
     checkedAfter = F_Flonkie->m_lww->Checked();
   }});
   EXPECT_TRUE(checkedAtStart);
@@ -190,7 +190,7 @@ TEST_F(Autostart, UncheckedItemOverwritesAnyOldValue) {
   SetRunValue(REG_DWORD, std::string("\x05\x00\x00\x00", 4));
   Run({[&] {
     h.Boxes.clear();
-    Choose(3);
+    Choose("Load with Windows");
   }});
   ASSERT_NE(RunValue(), nullptr);
   EXPECT_EQ(RunValue()->Type, REG_SZ);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 
 #include "app/Flonk_U.h"
+#include "app/VarConst.h"
 #include "platform/headless/headless.h"
 #include "platform/sysutils.h"
 
@@ -71,16 +73,20 @@ TEST(RandomPlace, StaysInRangeAndUsesZeroWithoutRoom) {
   EXPECT_EQ(RandomPlace(1), 0);
 }
 
-TEST(RandomPlace, SpeedIsTwoOrThreeWithBothSeen) {
+// The range is the one the program promises: 2 or 3 pixels a tick. Everything else,
+// here and in the black boxes, takes it from the program.
+TEST(RandomSpeed, DrawsEachSpeedOfTheRangeAndNoOther) {
+  EXPECT_EQ(MinSpeed, 2);
+  EXPECT_EQ(MaxSpeed, 3);
   ResetHeadless();
   Randomize();
-  bool seen[2] = {false, false};
-  for (int i = 0; i < 200; ++i) {
-    const std::int32_t speed = Random(2) + 2;
-    ASSERT_TRUE(speed == 2 || speed == 3);
-    seen[speed - 2] = true;
-  }
-  EXPECT_TRUE(seen[0] && seen[1]);
+  std::map<std::int32_t, int> seen;
+  for (int i = 0; i < 400; ++i) ++seen[RandomSpeed()];
+  ASSERT_EQ(seen.size(), std::size_t{MaxSpeed - MinSpeed + 1u});
+  EXPECT_EQ(seen.begin()->first, MinSpeed);
+  EXPECT_EQ(seen.rbegin()->first, MaxSpeed);
+  const int share = 400 / static_cast<int>(seen.size());
+  for (const auto& [speed, count] : seen) EXPECT_GT(count, share / 2) << speed;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "about/AboutBox.h"
 #include "app/Flonk_U.h"
 #include "components/C_AMate.h"
 #include "platform/headless/headless.h"
@@ -348,6 +349,76 @@ TEST(ShippedLayout, MascotWindowHoldsItsStoredValues) {
   EXPECT_FALSE(f->PAM->AlwaysOnTop());
   EXPECT_EQ(Headless().RunningTimers(), 0u);
   f->OnDestroy = {};  // it would end the process
+  TComponent::Free(Application);
+  Application = nullptr;
+}
+
+// The About box as its layout loads it, before InitAll changes texts, colours and sizes.
+TEST(ShippedLayout, AboutBoxHoldsItsStoredValues) {
+  ResetHeadless();
+  Application = new TApplication(nullptr);
+  auto* a = new TF_About(Application);
+  LoadLayoutResource(*a);
+  EXPECT_EQ(a->Name(), "F_About");
+  EXPECT_EQ(a->Caption(), "About");
+  EXPECT_EQ(a->BorderStyle(), TFormBorderStyle::bsToolWindow);
+  EXPECT_EQ(a->BorderIcons(), biSystemMenu | biMinimize);
+  EXPECT_EQ(a->Position(), TPosition::poDesktopCenter);
+  EXPECT_EQ(a->Cursor(), crHandPoint);
+  EXPECT_EQ(a->Color(), clBtnFace);
+  EXPECT_EQ(a->Left(), 435);
+  EXPECT_EQ(a->Top(), 378);
+  EXPECT_EQ(a->ClientWidth(), 391);
+  EXPECT_EQ(a->ClientHeight(), 176);
+  EXPECT_EQ(a->Font(), (TFont{{"MS Sans Serif", -11, 1, false, false, false}, clWindowText}));
+  EXPECT_TRUE(a->OnClick) << "Send2Url";
+  EXPECT_FALSE(a->Visible());
+
+  EXPECT_EQ(a->IMG->BoundsRect(), (TRect{8, 8, 168, 132}));
+  EXPECT_EQ(a->IMG->Cursor(), crHandPoint);
+  ASSERT_NE(a->IMG->Bitmap(), nullptr);
+  EXPECT_EQ(a->IMG->Pixel(1, 1), RGB(227, 229, 212));
+  EXPECT_TRUE(a->IMG->OnClick);
+
+  // Verdana 13 pixels high, bold, ANSI_CHARSET, in the window text colour.
+  const TFont label{{"Verdana", -13, 0, true, false, false}, clWindowText};
+  const struct {
+    TLabel* control;
+    const char* caption;
+    TPoint at;
+  } labels[] = {{a->L_TITLE, "L_TITLE", {176, 8}},
+                {a->L_1, "by", {176, 24}},
+                {a->L_AUTHOR, "L_AUTHOR", {200, 24}},
+                {a->AL_URL, "AL_URL", {176, 40}}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.caption);
+    EXPECT_EQ(l.control->Caption(), l.caption);
+    EXPECT_EQ((TPoint{l.control->Left(), l.control->Top()}), l.at);
+    EXPECT_EQ(l.control->Height(), 16);
+    EXPECT_TRUE(l.control->AutoSize()) << "its width follows its caption";
+    EXPECT_EQ(l.control->Font(), label);
+    EXPECT_FALSE(l.control->ParentFont());
+    EXPECT_TRUE(l.control->Transparent());
+  }
+  EXPECT_EQ(a->AL_URL->Cursor(), crHandPoint);
+  EXPECT_EQ(a->AL_URL->Color(), clBtnFace);
+  EXPECT_FALSE(a->AL_URL->ParentColor());
+  EXPECT_EQ(a->AL_URL->ActiveColor(), clBlue) << "the link's colour under the pointer";
+  EXPECT_EQ(a->AL_URL->NotActiveColor(), clWindowText);
+  EXPECT_EQ(a->AL_URL->ActiveBKColor(), clBlack);
+  EXPECT_EQ(a->AL_URL->NotActiveBKColor(), clBtnFace);
+  EXPECT_EQ(a->AL_URL->CmdExec(), "");
+
+  EXPECT_EQ(a->M->BoundsRect(), (TRect{176, 64, 385, 137}));
+  EXPECT_FALSE(a->M->Enabled());
+  EXPECT_TRUE(a->M->ReadOnly());
+  EXPECT_TRUE(a->M->ParentFont());
+  EXPECT_EQ(a->M->Font(), a->Font()) << "the memo uses the form's font";
+  EXPECT_EQ(a->M->Lines().Count(), 5u);
+  EXPECT_EQ(a->B_OK->BoundsRect(), (TRect{144, 144, 219, 169}));
+  EXPECT_EQ(a->B_OK->Caption(), "&OK");
+  EXPECT_FALSE(a->B_OK->Visible());
+  EXPECT_TRUE(a->B_OK->OnClick) << "ExitProc";
   TComponent::Free(Application);
   Application = nullptr;
 }

@@ -5,25 +5,48 @@ namespace {
 
 using Menu = ProgramTest;
 
-TEST_F(Menu, RightClickOpensTheSixItemsAtTheCursor) {
+// The menu lists the items as loaded, in their order. Among them, whatever else is added, are
+// the program's six in the order it promises, from its title to Exit.
+TEST_F(Menu, RightClickOpensTheItemsAtTheCursor) {
   TRect at;
+  std::vector<std::pair<AnsiString, AnsiString>> items;  // name, caption
   Run({[&] {
     at = h.Window(Mascot()).Bounds;
+    for (const TMenuItem* item : F_Flonkie->PopM1->Items()->Items())
+      items.push_back({item->Name(), item->Caption()});
     Choose(-1);
   }});
   ASSERT_EQ(h.Menus.size(), 1u);
   const auto& m = h.Menus[0];
-  ASSERT_EQ(m.size(), 6u);
-  EXPECT_EQ(m[0].Caption, "Flonkie v1.05");
-  EXPECT_EQ(m[1].Caption, "Go to Web Page");
-  EXPECT_TRUE(m[2].Separator);
-  EXPECT_EQ(m[3].Caption, "Load with Windows");
-  EXPECT_FALSE(m[3].Checked);
-  EXPECT_TRUE(m[4].Separator);
-  EXPECT_EQ(m[5].Caption, "E&xit");
+  ASSERT_EQ(m.size(), items.size());
+  const std::vector<std::pair<AnsiString, AnsiString>> promised{{"M_TITLE", "Flonkie v1.05"},
+                                                                {"M_URL", "Go to Web Page"},
+                                                                {"M_N2", "-"},
+                                                                {"m_lww", "Load with Windows"},
+                                                                {"M_N1", "-"},
+                                                                {"M_Exit", "E&xit"}};
+  std::vector<std::pair<AnsiString, AnsiString>> own;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    SCOPED_TRACE(items[i].first);
+    EXPECT_EQ(m[i].Caption, items[i].second);
+    EXPECT_EQ(m[i].Separator, items[i].second == "-");
+    EXPECT_FALSE(m[i].Checked);
+    if (std::any_of(promised.begin(), promised.end(),
+                    [&](const auto& p) { return p.first == items[i].first; }))
+      own.push_back(items[i]);
+  }
+  EXPECT_EQ(own, promised);
+  EXPECT_EQ(items.front(), promised.front()) << "the title comes first";
+  EXPECT_EQ(items.back(), promised.back()) << "Exit comes last";
   EXPECT_EQ(CountLog("TrackPopupMenu " + std::to_string(at.Left + 100) + " " +
                      std::to_string(at.Top + 100)),
             1u);
+}
+
+TEST_F(Menu, EntryNotInTheMenuIsNoChoice) {
+  Run({[&] { Choose("Exit"); }});  // the caption shows an access key: "E&xit"
+  EXPECT_EQ(CountLog("TrackPopupMenu has no entry Exit"), 1u);
+  EXPECT_TRUE(h.Boxes.empty());
 }
 
 TEST_F(Menu, ExitStopsHidesShowsAboutAndEndsWithOneOnlyWhenItCloses) {
@@ -34,7 +57,7 @@ TEST_F(Menu, ExitStopsHidesShowsAboutAndEndsWithOneOnlyWhenItCloses) {
   const int code = Run({[&] {
                           mascot = Mascot();
                           h.Log.clear();
-                          Choose(5);
+                          Choose("E&xit");
                         },
                         [&] {  // runs inside the About box's modal loop
                           about = About();
@@ -66,7 +89,7 @@ TEST_F(Menu, TitleItemPausesTheDriftAndResumesFromTheSamePlace) {
   TRect before, during, after;
   Run({[&] {
          before = h.Window(Mascot()).Bounds;
-         Choose(0);
+         Choose(ProgramTitle);
        },
        [&] {
          h.Advance(1000);
@@ -79,7 +102,7 @@ TEST_F(Menu, TitleItemPausesTheDriftAndResumesFromTheSamePlace) {
          EXPECT_TRUE(h.Window(Mascot()).Enabled);
          EXPECT_EQ(h.Active, Mascot());
          EXPECT_FALSE(h.Window(Application->Handle()).Visible) << "taskbar button hidden again";
-         h.Advance(100);
+         Tick();
          after = h.Window(Mascot()).Bounds;
        }});
   EXPECT_EQ(during, before);
@@ -89,7 +112,7 @@ TEST_F(Menu, TitleItemPausesTheDriftAndResumesFromTheSamePlace) {
 
 TEST_F(Menu, AboutBoxKeepsItsPlaceBetweenShowings) {
   TRect first, second;
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          first = h.Window(About()).Bounds;
          // The user drags the box by its caption.
@@ -97,7 +120,7 @@ TEST_F(Menu, AboutBoxKeepsItsPlaceBetweenShowings) {
          Events(About()).WsMoved(h.Window(About()).Bounds);
          Events(About()).WsCloseRequest();
        },
-       [&] { Choose(0); },
+       [&] { Choose(ProgramTitle); },
        [&] {
          second = h.Window(About()).Bounds;
          Events(About()).WsCloseRequest();
@@ -111,7 +134,7 @@ TEST_F(Menu, AboutBoxKeepsItsPlaceBetweenShowings) {
 TEST_F(Menu, WebPageItemOpensTheUrlAndTheDriftGoesOn) {
   std::size_t timers = 0;
   Run({[&] {
-    Choose(1);
+    Choose("Go to Web Page");
     timers = h.RunningTimers();
   }});
   EXPECT_EQ(h.Opened, std::vector<AnsiString>{FLONKIE_PROGRAM_URL});
@@ -153,7 +176,8 @@ TEST_F(Menu, CloseRequestToTheApplicationWindowAsksTheMascot) {
 }
 
 TEST_F(Menu, CloseRequestWhileTheBoxIsOpenEndsWhenThatBoxCloses) {
-  for (int item : {0, 5}) {  // the title item's box, and the Exit sequence's own
+  // The title item's box, and the Exit sequence's own.
+  for (const AnsiString& item : {ProgramTitle, AnsiString("E&xit")}) {
     SCOPED_TRACE(item);
     ResetHeadless();
     HeadlessWidgetset& m = Headless();
@@ -181,7 +205,7 @@ TEST_F(Menu, CloseRequestWhileTheBoxIsOpenEndsWhenThatBoxCloses) {
 
 TEST_F(Menu, AboutBoxBackgroundClickOpensThePageAndClosesIt) {
   bool closedAfter = false;
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          WindowEvents& a = Events(About());
          a.WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 5, 140);  // below the picture
@@ -194,7 +218,7 @@ TEST_F(Menu, AboutBoxBackgroundClickOpensThePageAndClosesIt) {
 
 TEST_F(Menu, UrlLabelClickOpensThePageAndTheBoxStaysOpen) {
   bool open = false;
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          const TRect url = F_About->AL_URL->BoundsRect();
          WindowEvents& a = Events(About());
@@ -208,14 +232,15 @@ TEST_F(Menu, UrlLabelClickOpensThePageAndTheBoxStaysOpen) {
 }
 
 TEST_F(Menu, QuitMessageDuringTheBoxEndsWithOne) {
-  EXPECT_EQ(Run({[&] { Choose(0); }, [&] { h.PostQuit(); }}), 1);
+  EXPECT_EQ(Run({[&] { Choose(ProgramTitle); }, [&] { h.PostQuit(); }}), 1);
 }
 
 TEST_F(Menu, ChoiceOutsideTheItemsDoesNothing) {
   std::size_t timers = 0;
   bool checked = true;
   Run({[&] {
-    for (int choice : {6, 7, 1000, -2}) Choose(choice);
+    const int items = static_cast<int>(F_Flonkie->PopM1->Items()->Items().size());
+    for (int choice : {items, items + 1, 1000, -2}) Choose(choice);
     timers = h.RunningTimers();
     checked = F_Flonkie->m_lww->Checked();
   }});
@@ -229,7 +254,7 @@ TEST_F(Menu, ChoiceOutsideTheItemsDoesNothing) {
 
 TEST_F(Menu, AboutBoxBackgroundReleasedOutsideTheBoxIsNoClick) {
   std::vector<std::pair<TPoint, bool>> seen;  // release point, box still open
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          WindowEvents& a = Events(About());
          const std::int32_t w = F_About->ClientWidth(), hgt = F_About->ClientHeight();

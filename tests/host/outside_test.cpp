@@ -18,12 +18,12 @@ TEST_F(Outside, AMoveBetweenTwoTicksIsWhereTheNextTickDriftsFrom) {
   };
   std::vector<TRect> after;
   Run({[&] {
-    h.Advance(100);
+    Tick();
     for (const auto& c : cases) {
       HeadlessWindow& w = h.Window(Mascot());
       w.Bounds = {c.to.X, c.to.Y, c.to.X + w.Bounds.Width(), c.to.Y + w.Bounds.Height()};
       w.Events->WsMoved(w.Bounds);
-      h.Advance(100);
+      Tick();
       after.push_back(h.Window(Mascot()).Bounds);
     }
   }});
@@ -44,12 +44,12 @@ TEST_F(Outside, TheAboutBoxDestroyedClosesItAndTheDriftResumes) {
   bool aboutVisible = true;
   const int code = Run({[&] {
                           before = h.Window(Mascot()).Bounds;
-                          Choose(0);
+                          Choose(ProgramTitle);
                         },
                         [&] { Events(About()).WsDestroyed(); },
                         [&] {
                           aboutVisible = h.Window(About()).Visible;
-                          h.Advance(100);
+                          Tick();
                           after = h.Window(Mascot()).Bounds;
                         }});
   EXPECT_FALSE(aboutVisible);

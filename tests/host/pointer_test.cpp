@@ -78,7 +78,7 @@ TEST_F(PointerOverAbout, FollowsTheControlUnderThePointer) {
        },
        PointerShape::Default},
   };
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          EXPECT_EQ(Shown(), PointerShape::Default) << "a new window has its own";
          for (const auto& c : cases) {
@@ -93,7 +93,7 @@ TEST_F(PointerOverAbout, FollowsTheControlUnderThePointer) {
 }
 
 TEST_F(PointerOverAbout, ACursorWrittenWhileThePointerIsThereShowsAtOnce) {
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          TF_About& a = *F_About;
          MoveTo(Centre(*a.L_TITLE));
@@ -120,7 +120,7 @@ TEST_F(PointerOverAbout, ACursorWrittenWhileThePointerIsThereShowsAtOnce) {
 }
 
 TEST_F(PointerOverAbout, TheSameShapeAgainAsksNothingOfTheWindow) {
-  Run({[&] { Choose(0); },
+  Run({[&] { Choose(ProgramTitle); },
        [&] {
          TF_About& a = *F_About;
          MoveTo(Centre(*a.AL_URL));

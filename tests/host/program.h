@@ -9,6 +9,7 @@
 
 #include "about/AboutBox.h"
 #include "app/Flonk_U.h"
+#include "app/VarConst.h"
 #include "platform/headless/headless.h"
 
 class ProgramTest : public ::testing::Test {
@@ -23,12 +24,15 @@ class ProgramTest : public ::testing::Test {
   WindowHandle Mascot() const { return h.Find("TF_Flonkie"); }
   WindowHandle About() const { return h.Find("TF_About"); }
   WindowEvents& Events(WindowHandle w) { return *h.Window(w).Events; }
-  // A right-click on the character, choosing menu entry `index`.
-  void Choose(int index) {
-    h.MenuChoices.push_back(index);
+  // A right-click on the character, choosing a menu entry by its caption as shown (or by
+  // index: -1 for none).
+  void Choose(HeadlessWidgetset::MenuChoice entry) {
+    h.MenuChoices.push_back(std::move(entry));
     Events(Mascot()).WsMouseDown(TMouseButton::mbRight, {ssRight}, 100, 100);
     Events(Mascot()).WsMouseUp(TMouseButton::mbRight, {}, 100, 100);
   }
+  // One drift tick of the virtual clock: the mascot's timer interval as loaded.
+  void Tick() { h.Advance(F_Flonkie->Timer->Interval()); }
   std::size_t CountLog(std::string_view prefix) const {
     return static_cast<std::size_t>(std::count_if(
         h.Log.begin(), h.Log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "app/Flonk_U.h"
 #include "platform/bitmap.h"
 #include "platform/headless/headless.h"
 #include "platform/rgndata.h"
+#include "tests/host/program.h"
 
 namespace {
 
@@ -18,21 +22,7 @@ std::vector<std::uint8_t> ShippedBlock() {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class Startup : public ::testing::Test {
- protected:
-  HeadlessWidgetset& h = (ResetHeadless(), Headless());
-
-  // Runs the program; `steps` are what happens in the message loop, in order.
-  int Run(std::vector<std::function<void()>> steps) {
-    for (auto& s : steps) h.Script.push_back(std::move(s));
-    return RunHeadlessProgram();
-  }
-  WindowHandle Mascot() { return h.Find("TF_Flonkie"); }
-  std::size_t CountLog(std::string_view prefix) {
-    return static_cast<std::size_t>(std::count_if(
-        h.Log.begin(), h.Log.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
-  }
-};
+using Startup = ProgramTest;
 
 TEST_F(Startup, ShowsShapedTopmostWindowAtRandomPlaceAndHidesTaskbarButton) {
   HeadlessWindow seen;
@@ -89,7 +79,7 @@ TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
       mascot = Mascot();
       positions.push_back(h.Window(Mascot()).Bounds);
       logBefore = h.Log.size();
-      h.Advance(100);
+      Tick();
       logAfter = h.Log.size();
     });
   Run(steps);
@@ -110,7 +100,7 @@ TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {
   TRect after;
   Run({[&] {
     h.Window(Mascot()).Events->WsMoved({100, 300, 400, 650});  // resized from outside
-    h.Advance(100);
+    Tick();
     after = h.Window(Mascot()).Bounds;
   }});
   EXPECT_EQ(after.Width(), 217);
@@ -147,7 +137,7 @@ TEST_F(Startup, EveryStartDrawsItsSpeedAndPlaceFromTheClock) {
     Start s{};
     Run({[&] {
       const TRect before = h.Window(Mascot()).Bounds;
-      h.Advance(100);
+      Tick();
       const TRect after = h.Window(Mascot()).Bounds;
       s = {before.Left, before.Top, after.Left - before.Left};
       EXPECT_EQ(after.Top - before.Top, -s.speed) << "the same step on both axes";
@@ -173,12 +163,44 @@ TEST_F(Startup, EveryStartDrawsItsSpeedAndPlaceFromTheClock) {
       ordersAgree |= s.left < o.left && s.top < o.top;
     }
   }
-  EXPECT_EQ(speeds, (std::set<std::int32_t>{2, 3}));
+  std::set<std::int32_t> range;
+  for (std::int32_t s = MinSpeed; s <= MaxSpeed; ++s) range.insert(s);
+  EXPECT_EQ(speeds, range) << "every speed of the range, and only those";
   EXPECT_GT(lefts.size(), 20u) << "the left edge varies from start to start";
   EXPECT_GT(tops.size(), 20u) << "so does the top edge";
   EXPECT_TRUE(leftBeyondTopRange) << "the left edge is drawn from the width";
   EXPECT_TRUE(ordersDisagree && ordersAgree) << "left and top are drawn independently";
   EXPECT_EQ(start(1 * 0x9E3779B97F4A7C15u), starts[0]) << "the same clock gives the same start";
+}
+
+TEST(TestSeed, ParsesDecimalDigitsOnly) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> seed;
+  } cases[] = {{"0", 0},   {"17", 17}, {"18446744073709551615", UINT64_MAX},
+               {"", {}},   {"-1", {}}, {"18446744073709551616", {}},
+               {"7x", {}}, {" 7", {}}, {"0x10", {}}};
+  for (const auto& c : cases) EXPECT_EQ(ParseSeed(c.text), c.seed) << '"' << c.text << '"';
+}
+
+// FLONKIE_TEST_SEED stands in for the clock: the same seed, the same start, whatever the
+// clock says; a value that is no number leaves the clock in charge.
+TEST_F(Startup, TestSeedStandsInForTheClock) {
+  const auto start = [&](std::uint64_t clock) {
+    ResetHeadless();
+    h.Seed = clock;
+    std::pair<TRect, std::uint8_t> s;
+    Run({[&] { s = {h.Window(Mascot()).Bounds, Speed}; }});
+    return s;
+  };
+  const auto byClock = start(1), otherClock = start(2);
+  ASSERT_NE(byClock, otherClock);
+  setenv("FLONKIE_TEST_SEED", "1", 1);
+  EXPECT_EQ(start(2), byClock);
+  EXPECT_EQ(start(3), byClock);
+  setenv("FLONKIE_TEST_SEED", "one", 1);
+  EXPECT_EQ(start(2), otherClock);
+  unsetenv("FLONKIE_TEST_SEED");
 }
 
 TEST_F(Startup, SecondInstanceEndsWithOneBeforeShowingAnything) {
@@ -227,7 +249,7 @@ TEST_F(Startup, ScreenSizeIsReadAfreshAtEveryTick) {
   Run({[&] {
     h.Window(Mascot()).Events->WsMoved({1000, 300, 1217, 514});
     h.Screen = {640, 480};
-    h.Advance(100);
+    Tick();
     after = h.Window(Mascot()).Bounds;
   }});
   EXPECT_EQ(after.Left, -217) << "past the new right edge: wraps at once";
@@ -242,7 +264,7 @@ TEST_F(Startup, DragMovesWindowWhileDriftGoesOn) {
     EXPECT_EQ(h.Captured, Mascot());
     w.Events->WsMouseMove({ssLeft}, 70, 40);  // cursor moved by (+20, -20) relative to the window
     afterDrag = w.Bounds;
-    h.Advance(100);
+    Tick();
     afterTick = w.Bounds;
     w.Events->WsMouseUp(TMouseButton::mbLeft, {}, 70, 40);
     EXPECT_EQ(h.Captured, 0u);

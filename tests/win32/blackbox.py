@@ -10,6 +10,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, Inspector, exit_code, first_value as first,  # noqa: E402
                           region_block, running, wait_until)
+from tunables import Tunables  # noqa: E402
 
 WS_EX_TOOLWINDOW = 0x80
 WS_EX_TOPMOST = 0x8
@@ -19,6 +20,8 @@ wine_run, state, flonkie, inspect_exe, region_file = sys.argv[1:6]
 checks = Checks()
 check = checks.check
 inspect = Inspector(wine_run, state, inspect_exe, timeout=60)
+tunables = Tunables()
+SLOW, FAST = tunables.speeds[0], tunables.speeds[-1]
 
 
 def windows_path(path):
@@ -55,15 +58,34 @@ def movement(positions, screen):
         if acc_x == -acc_y and acc_x != 0:
             steps.append(acc_x)
             acc_x = acc_y = 0
-        elif acc_x < 0 or acc_y > 0 or acc_x > 6 or acc_y < -6:
+        # Two ticks may be seen as one move; more than two of the fastest steps is no drift.
+        elif acc_x < 0 or acc_y > 0 or acc_x > 2 * FAST or acc_y < -2 * FAST:
             odd.append((dx, dy))
             acc_x = acc_y = 0
     return steps, odd
 
 
+def start(speed):
+    """The program, started with the seed that gives it that speed."""
+    return subprocess.Popen([wine_run, state, flonkie], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL,
+                            env={**os.environ, "FLONKIE_TEST_SEED": str(tunables.seeds[speed])})
+
+
+def drift(hwnd, screen, speed, duration_ms):
+    """Checks that the window moves up and right by `speed` pixels a tick."""
+    _, pairs = inspect("track", hwnd, duration_ms)
+    positions = [tuple(int(v) for v in value.split(",")) for key, value in pairs
+                 if key == "pos"]
+    steps, odd = movement(positions, screen)
+    # A step seen as two ticks' worth is a tick the sampling missed.
+    check(f"started with the seed for speed {speed}, it moves up and right by {speed} pixels a "
+          "tick", len([s for s in steps if s == speed]) >= 5 and not odd and
+          all(s in (speed, 2 * speed) for s in steps), f"steps {steps}, odd moves {odd}")
+
+
 def main():
-    first_instance = subprocess.Popen([wine_run, state, flonkie], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+    first_instance = start(SLOW)
     with running(first_instance):
         code, found = inspect("find", "TF_Flonkie", "Flonkie", 60000, timeout=120)
         if not check("the mascot window appears", code == 0):
@@ -94,14 +116,7 @@ def main():
         check("the application window exists and is hidden",
               len(apps) == 1 and apps[0]["visible"] == "0", f"{apps}")
 
-        _, pairs = inspect("track", hwnd, 3000)
-        positions = [tuple(int(v) for v in value.split(",")) for key, value in pairs
-                     if key == "pos"]
-        steps, odd = movement(positions, screen)
-        single = [s for s in steps if s in (2, 3)]
-        check("it moves up and right by 2 or 3 pixels a tick",
-              len(single) >= 5 and not odd and all(2 <= s <= 6 for s in steps),
-              f"steps {steps}, odd moves {odd}")
+        drift(hwnd, screen, SLOW, 3000)
 
         # Put just past the top right corner, the next tick wraps both ways: to the left
         # edge and one window height below the bottom of the screen as it is now.
@@ -130,6 +145,15 @@ def main():
         check("WM_QUIT can be posted to the mascot's thread", code == 0)
         code = exit_code(first_instance, 30)
         check("WM_QUIT ends the program with exit code 1", code == 1, f"exit {code}")
+
+    fast = start(FAST)
+    with running(fast):
+        code, found = inspect("find", "TF_Flonkie", "Flonkie", 60000, timeout=120)
+        if check("the mascot window appears again", code == 0):
+            screen = tuple(int(v) for v in first(found, "screen").split(","))
+            drift(first(found, "hwnd"), screen, FAST, 3000)
+            inspect("quit", first(found, "tid"))
+            exit_code(fast, 30)
 
 
 main()

@@ -28,7 +28,8 @@
 //   children HWND                every child window: class, id, style, screen rect, text
 //                                (an edit control's contents too, on one line)
 //   menu HWND X Y KEYS MS        right-clicks the client point by message, waits for the popup
-//                                menu, types KEYS (comma-separated: down, up, return, escape)
+//                                menu, types KEYS (comma-separated: down, up, return, escape,
+//                                or a letter, an entry's access key)
 //                                into it and waits for it to close
 #include <windows.h>
 // After windows.h, which it needs.
@@ -441,11 +442,15 @@ int Menu(HWND w, int x, int y, const std::string& keys, DWORD timeoutMs) {
   size_t start = 0;
   while (start <= keys.size()) {
     const size_t end = std::min(keys.find(',', start), keys.size());
-    const auto key = kKeys.find(keys.substr(start, end - start));
-    if (key == kKeys.end()) return 2;
-    const UINT scan = MapVirtualKeyA(static_cast<UINT>(key->second), MAPVK_VK_TO_VSC);
-    PostMessageA(menu, WM_KEYDOWN, key->second, 1 | (scan << 16));
-    PostMessageA(menu, WM_KEYUP, key->second, 1 | (scan << 16) | (3u << 30));
+    const std::string name = keys.substr(start, end - start);
+    const auto named = kKeys.find(name);
+    const bool letter = name.size() == 1 && name[0] >= 'a' && name[0] <= 'z';
+    if (named == kKeys.end() && !letter) return 2;
+    // A letter's virtual key is its capital; the menu loop makes the character of it.
+    const WPARAM vk = letter ? static_cast<WPARAM>(name[0] - 'a' + 'A') : named->second;
+    const UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
+    PostMessageA(menu, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageA(menu, WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
     start = end + 1;
   }
   while (IsWindow(menu) && IsWindowVisible(menu) && GetTickCount64() < deadline) Sleep(20);

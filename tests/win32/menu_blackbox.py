@@ -18,6 +18,7 @@ from Xlib import X
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, Inspector, first_value as first, hold, note,  # noqa: E402
                           numbers, read_state, region_block, wait_until)
+from tunables import Tunables  # noqa: E402
 from xlook import Look  # noqa: E402
 
 RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
@@ -27,8 +28,9 @@ WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
 # The About box's colour: its picture's pixel (1,1).
 ABOUT_BACKGROUND = (227, 229, 212)
-# Down from no selection: the title, "Go to Web Page", then over the separator.
-LOAD_WITH_WINDOWS_KEYS = "down,down,down,return"
+tunables = Tunables()
+# Down from no selection to the entry, over the rules, then Return.
+LOAD_WITH_WINDOWS_KEYS = ",".join(tunables.keys("Load with Windows")).lower()
 
 wine_run, state, flonkie_exe, inspect_exe, region_file = sys.argv[1:6]
 settings = read_state(state)
@@ -480,6 +482,16 @@ def by_delete_window(hwnd, _):
     return False
 
 
+def by_menu_exit(hwnd, _):
+    """Chooses Exit in the menu by its access key."""
+    point, on_screen = opaque_point(hwnd, look.screen)
+    if not point:
+        return False
+    park_pointer(on_screen, look.screen)
+    keys = ",".join(tunables.keys(tunables.caption("M_Exit")))
+    return inspect("menu", hwnd, point[0], point[1], keys, 10000)[0] == 0
+
+
 def main():
     menu_case("no value: a click writes the path, another deletes it", "Flonkie", None,
               checked=False, twice=True)
@@ -506,6 +518,7 @@ def main():
     refused_delete_case()
     empty_binary_case()
     close_case("WM_CLOSE to the mascot", by_wm_close, look_at_colour=True)
+    close_case("Exit in the menu, by its access key", by_menu_exit, look_at_colour=False)
     close_case("WM_DELETE_WINDOW from the window manager", by_delete_window,
                look_at_colour=False)
 

@@ -15,8 +15,9 @@ from Xlib import X, Xatom
 from Xlib.ext import shape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from blackbox_lib import (Checks, desktop_env, exit_code, region_block, stop,  # noqa: E402
-                          wait_until)
+from blackbox_lib import (Checks, desktop_env, display_numbers, exit_code,  # noqa: E402
+                          region_block, stop, wait_until)
+from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, points, xdotool, xwininfo_extents  # noqa: E402
 
 flonkie, region_file = sys.argv[1:3]
@@ -24,6 +25,8 @@ checks = Checks()
 check = checks.check
 look = Look()
 screen = look.screen
+tunables = Tunables()
+SLOW, FAST = tunables.speeds[0], tunables.speeds[-1]
 
 
 def grab_point(w, rects):
@@ -87,8 +90,8 @@ def check_mascot(proc):
           f"{[look.prop(x, 'WM_WINDOW_ROLE') for x in shown]}")
 
     steps, odd = look.drift_steps(w, 2.5)
-    check("it drifts up and to the right by 2 or 3 pixels a tick",
-          len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in (2, 3),
+    check(f"it drifts up and to the right by {tunables.speed_text()} pixels a tick",
+          len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in tunables.speeds,
           f"steps {steps}, odd moves {odd}")
     speed = steps[0] if steps else 2
 
@@ -178,7 +181,7 @@ def open_menu(w):
 
 def open_about(w, pid):
     open_menu(w)
-    xdotool("key", "--delay", "60", "Down", "Return")  # the title item
+    xdotool("key", "--delay", "60", *tunables.keys(tunables.title))
     return about_of(pid)
 
 
@@ -234,8 +237,7 @@ def check_about_kept(w, pid, speed):
 
 def choose_autostart(w):
     open_menu(w)
-    # Title, web page, (rule), Load at start-up.
-    xdotool("key", "--delay", "60", "Down", "Down", "Down", "Return")
+    xdotool("key", "--delay", "60", *tunables.keys("Load with Windows"))
 
 
 def message_boxes(mascot):
@@ -284,6 +286,27 @@ def check_menu_autostart(w, env):
           wait_until(lambda: not os.path.exists(entry), 10, "the autostart entry to go"))
 
 
+def check_menu_exit(env):
+    """Exit, chosen in the menu by its access key: the mascot hides, the About box shows,
+    and closing the box ends the program."""
+    proc = start(env)
+    try:
+        w = mascot_of(proc)
+        if not check("the program starts for its menu's Exit", w):
+            return
+        open_menu(w)
+        xdotool("key", "--delay", "60", *tunables.keys(tunables.caption("M_Exit")))
+        about = about_of(proc.pid)
+        check("Exit, by its access key, shows the About box", about)
+        check("and the mascot is hidden by then", not look.viewable(w))
+        if about:
+            look.send_delete(about)
+        code = exit_code(proc, 20)
+        check("closing that box ends the program with exit code 1", code == 1, f"exit {code}")
+    finally:
+        stop(proc)
+
+
 # Every signal that would end the process by default ends it through the orderly end.
 ENDING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
           signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
@@ -297,7 +320,7 @@ class HeldDisplay:
     def __init__(self, real):
         self.upstream = f"/tmp/.X11-unix/X{real.lstrip(':').split('.')[0]}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        for number in range(500, 1000):  # a free display number, in the abstract namespace
+        for number in display_numbers(range(500, 1000)):  # a free one, in the abstract namespace
             try:
                 self.listener.bind(f"\0/tmp/.X11-unix/X{number}")
                 break
@@ -408,12 +431,14 @@ def main():
         check("without an X display it says so and ends with exit code 1",
               done.returncode == 1 and "DISPLAY" in done.stderr, f"{done}")
 
-        first = start(env)
+        first = start({**env, "FLONKIE_TEST_SEED": str(tunables.seeds[SLOW])})
         try:
             found = check_mascot(first)
             if found is None:
                 return
             w, speed = found
+            check(f"started with the seed for the slowest speed, it drifts {SLOW} a tick",
+                  speed == SLOW, f"{speed}")
             check_menu_autostart(w, env)
             check_kept_on_the_desktop(w, speed)
             check_about_kept(w, first.pid, speed)
@@ -453,9 +478,12 @@ def main():
             stop(first)
 
         # Destroyed by another program: the end, as after Exit, and no X error.
-        proc = start(env)
+        proc = start({**env, "FLONKIE_TEST_SEED": str(tunables.seeds[FAST])})
         found = mascot_of(proc)
         if found:
+            steps, _ = look.drift_steps(found, 1.5)
+            check(f"started with the seed for the fastest speed, it drifts {FAST} a tick",
+                  steps and set(steps) == {FAST}, f"{steps}")
             xdotool("windowclose", found.id)
         code = exit_code(proc, 20)
         output = proc.stdout.read().decode(errors="replace") if code is not None else ""
@@ -482,6 +510,7 @@ def main():
                 check("and then ends the program with exit code 1", code == 1, f"exit {code}")
             stop(proc)
 
+        check_menu_exit(env)
         check_signals(env)
 
 

@@ -14,6 +14,7 @@ from Xlib.ext import shape
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, desktop_env, hold, region_block, running, stop,  # noqa: E402
                           wait_until)
+from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, points  # noqa: E402
 
 flonkie, region_file, monitor_tool = sys.argv[1:4]
@@ -21,6 +22,7 @@ W, H = 217, 214  # the picture
 checks = Checks()
 check = checks.check
 look = Look()
+tunables = Tunables()
 
 
 def monitor(*args):
@@ -82,7 +84,7 @@ def wraps_to(w, axis, beyond, expect, step_sign):
     if not landed:
         return None, False
     off = (landed[axis] - expect) * step_sign
-    return landed, 0 <= off <= 12
+    return landed, 0 <= off <= 4 * tunables.speeds[-1]
 
 
 def check_primary_at_an_offset(env, rects):
@@ -181,8 +183,8 @@ def check_scaling(env, rects):
             check(f"{what}: and so is the input shape",
                   look.shape_points(w, shape.SK.Input) == got)
             steps, odd = look.drift_steps(w, seconds=1.2)
-            check(f"{what}: each drift step is {factor} times 2 or 3 pixels",
-                  steps and not odd and steps[0] in (2 * factor, 3 * factor)
+            check(f"{what}: each drift step is {factor} times {tunables.speed_text()} pixels",
+                  steps and not odd and steps[0] in [s * factor for s in tunables.speeds]
                   and len(set(steps)) == 1, f"{steps} {odd}")
             if factor in (1, 2) and not extra.get("GDK_SCALE") and not resources and \
                     not millimetres:

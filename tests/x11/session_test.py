@@ -18,6 +18,7 @@ from Xlib.protocol import event
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks, desktop_env, exit_code, stop  # noqa: E402
+from tunables import Tunables  # noqa: E402
 from xlook import Look, xdotool  # noqa: E402
 
 flonkie, manager_exe = sys.argv[1:3]
@@ -116,7 +117,8 @@ def main():
             mascot = mascot_of(proc)
             if mascot:
                 look.open_menu(lambda: right_click(mascot))
-                xdotool("key", "--delay", "60", "Down", "Return")
+                menu = Tunables()
+                xdotool("key", "--delay", "60", *menu.keys(menu.title))
             about = about_of(proc)
             check("the menu's first entry opens the About box", about)
             manager.tell("shutdown")

@@ -1,0 +1,10 @@
+# Runs COMMAND and keeps what it prints in OUT, whole or not at all.
+execute_process(COMMAND ${COMMAND} OUTPUT_FILE ${OUT}.part RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE ${OUT}.part)
+  message(FATAL_ERROR "${COMMAND} failed: ${status}")
+endif()
+file(RENAME ${OUT}.part ${OUT})
+message(STATUS "${OUT}:")
+file(READ ${OUT} text)
+message(STATUS "${text}")
