@@ -9,6 +9,7 @@
 
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
+#include "platform/x11/frame.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
