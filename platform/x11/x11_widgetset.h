@@ -78,10 +78,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
   OutsideWatch& Outside() { return watch_; }
-  // Waits until the server has done all that was asked of it, as XSync does, but by an
-  // event to ourselves rather than a reply: Xlib holds the request of the last reply it
-  // read open until a later packet comes, and meanwhile reads the socket once more at
-  // every flush, which on a connection as quiet as ours is every tick.
+  // Waits until the server has done all that was asked of it on the toolkit's connection.
   void Sync();
   // What other clients did to our windows since the last tick, applied before the
   // tick's handlers run.
