@@ -1,6 +1,14 @@
 #pragma once
 // The in-memory backend the tests run on: a settable screen, cursor and registry,
 // a virtual clock, and a record of every request the portable code made.
+//
+// Implements: every Widgetset call, in memory: windows as records, timers on a virtual
+// clock that Advance moves, menus and boxes answered from the test's script, text
+// measured as one fixed-pitch font, a registry of maps.
+// Cannot: show anything or talk to another program: no window manager, no shell (what is
+// opened is recorded), no real fonts.
+// Known gaps: what a real system adds on its own (a window manager moving or minimising a
+// window, another client covering it) happens only where a test makes it happen.
 #include <deque>
 #include <functional>
 #include <map>
