@@ -3,6 +3,7 @@
 #include "platform/widgetset.h"
 #include "platform/x11/x11.h"
 
+// The atom of that name on the toolkit's connection; Xlib keeps it after the first ask.
 Atom InternAtom(const char* name);
 // A client message to the window manager about `xid`, as the EWMH asks for one.
 void SendToRoot(Window xid, Atom message, long d0, long d1);

@@ -1,3 +1,4 @@
+// The outside watch: its own XCB connection, read at each tick, never polled by the loop.
 #include "platform/x11/watch.h"
 
 #include <fcntl.h>
