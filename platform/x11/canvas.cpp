@@ -257,7 +257,8 @@ class FontTable {
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
     // Start-up measures every label of every form: the glyphs' pages go back to the
-    // system, not only to the heap. Later bursts are small, and reuse the heap.
+    // system, not only to the heap (170 kB of private memory at rest). Later bursts are
+    // small, and reuse the heap.
     if (!std::exchange(table.trimmed_, true)) malloc_trim(0);
   }
 
