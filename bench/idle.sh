@@ -9,9 +9,12 @@
 # Environment: BENCH_HALVES ("linux wine" by default, or either alone), and
 # BENCH_LINUX_EXE / BENCH_WINDOWS_EXE to measure other builds (say, an older commit's).
 # Prints min / median / max over the runs of each figure, the ratios taken within a run,
-# then one "result figure=... min=... median=... max=..." line per figure.
-# CPU is schedstat run time summed over all threads; memory is from smaps_rollup
-# (Private_Dirty is what the program itself makes; PSS depends on what else runs).
+# then one "result figure=... min=... median=... max=..." line per figure. The figures
+# are what a user could feel: CPU in ms per minute (schedstat run time summed over all
+# threads) alone and with the X server's (and wineserver's) share, wakeups per second
+# (voluntary sleeps of all threads; a laptop's battery), and memory from smaps_rollup:
+# RSS, PSS (depends on what else runs) and Private_Dirty (what the program itself makes).
+# Start-up to mapped is bench/startup.sh.
 set -Eeuo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -45,7 +48,9 @@ record() { values[$1]+=" $2"; }
 
 # Awk arithmetic for a figure: ratio A B, ms NS, or plain numbers.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}'; }
-ms() { awk -v n="$1" 'BEGIN {printf "%.1f", n / 1e6}'; }
+# ms per minute from nanoseconds over the measured seconds; per second from a count.
+per_minute() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.1f", n / 1e6 * 60 / s}'; }
+per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}'; }
 
 # Measures one side for SECONDS: CPU of each named group of processes, then memory.
 #   measure SIDE GROUP=PIDS...   e.g. measure mascot process="1 2" server="3"
@@ -57,6 +62,8 @@ measure_start() {
   for group in "$@"; do
     # shellcheck disable=SC2086
     sampled[$side.start.${group%%=*}]=$(cpu_ns ${group#*=})
+    # shellcheck disable=SC2086
+    sampled[$side.sleeps.${group%%=*}]=$(sleeps ${group#*=})
   done
 }
 measure_end() {
@@ -66,6 +73,8 @@ measure_end() {
     name=${group%%=*}
     # shellcheck disable=SC2086
     sampled[$side.cpu.$name]=$(($(cpu_ns ${group#*=}) - sampled[$side.start.$name]))
+    # shellcheck disable=SC2086
+    sampled[$side.wakeups.$name]=$(($(sleeps ${group#*=}) - sampled[$side.sleeps.$name]))
     for field in Private_Dirty Pss Rss; do
       # shellcheck disable=SC2086
       sampled[$side.mem.$field.$name]=$(smaps_kb "$field" ${group#*=})
@@ -84,10 +93,18 @@ record_cpu() {
       a=$((a + ${sampled[mascot.cpu.$g]}))
       b=$((b + ${sampled[floor.cpu.$g]}))
     done
-    record "$half.cpu.${label%%=*}.mascot_ms" "$(ms "$a")"
-    record "$half.cpu.${label%%=*}.floor_ms" "$(ms "$b")"
+    record "$half.cpu.${label%%=*}.mascot_ms_per_min" "$(per_minute "$a")"
+    record "$half.cpu.${label%%=*}.floor_ms_per_min" "$(per_minute "$b")"
     record "$half.cpu.${label%%=*}.ratio" "$(ratio "$a" "$b")"
   done
+}
+
+# Wakeups per second of the program's own process, mascot and floor, and the difference.
+record_wakeups() {
+  local half=$1 a=${sampled[mascot.wakeups.process]} b=${sampled[floor.wakeups.process]}
+  record "$half.wakeups.mascot_per_s" "$(per_second "$a")"
+  record "$half.wakeups.floor_per_s" "$(per_second "$b")"
+  record "$half.wakeups.extra_per_s" "$(per_second $((a - b)))"
 }
 
 record_mem() {
@@ -122,6 +139,7 @@ linux_run() {
   stop_display mascot
   stop_display floor
   record_cpu linux process=process with_x_server=process+server
+  record_wakeups linux
   for field in Private_Dirty Pss Rss; do record_mem linux "$field" process; done
 }
 
@@ -205,6 +223,7 @@ wine_run() {
   stop_display floor
   record_cpu wine process=process with_wineserver=process+wineserver \
     with_servers=process+wineserver+x whole_prefix=prefix+x
+  record_wakeups wine
   for field in Private_Dirty Pss Rss; do record_mem wine "$field" process; done
   record_mem wine Pss prefix
 }
@@ -236,14 +255,16 @@ done
 
 # What each figure aims at, where there is an aim.
 declare -A aims=(
-  [linux.cpu.process.ratio]=1.25 [linux.cpu.with_x_server.ratio]=1.3
-  [linux.mem.private_dirty.process.ratio]=3 [wine.cpu.with_wineserver.ratio]=1.2
-  [wine.mem.pss.prefix.ratio]=1.05
+  [linux.cpu.with_x_server.ratio]=1.2 [linux.wakeups.extra_per_s]=1
+  [linux.mem.rss.process.mascot_kb]=12288 [linux.mem.private_dirty.process.mascot_kb]=2048
+  [wine.cpu.with_servers.ratio]=1.15 [wine.mem.rss.process.ratio]=1.15
 )
 echo
 echo "min / median / max over $runs runs; ratios are mascot / floor within one run"
 for figure in $(printf '%s\n' "${!values[@]}" | sort); do
   unit=${figure##*_}
+  [[ $figure == *_per_min ]] && unit=ms/min
+  [[ $figure == *_per_s ]] && unit=/s
   [[ $figure == *.ratio ]] && unit=x
   # shellcheck disable=SC2086
   report "$figure" "$unit" "${aims[$figure]:-}" ${values[$figure]}

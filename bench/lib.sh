@@ -21,6 +21,19 @@ cpu_ns() {
   echo "$total"
 }
 
+# Times every thread of the processes given went to sleep of its own accord, together:
+# each is a wakeup once it runs again.
+sleeps() {
+  local total=0 pid t n
+  for pid in "$@"; do
+    for t in /proc/"$pid"/task/*/status; do
+      n=$(awk '$1 == "voluntary_ctxt_switches:" {print $2}' "$t" 2>/dev/null || true)
+      total=$((total + ${n:-0}))
+    done
+  done
+  echo "$total"
+}
+
 # A field of /proc/PID/smaps_rollup in kB (Rss, Pss, Private_Dirty), summed over PIDs.
 smaps_kb() {
   local field=$1 total=0 pid kb

@@ -2,13 +2,14 @@
 # Start-up time: from exec to the first window mapped and shaped, for the Linux program
 # and the bare Xlib floor, taken in turns on one private Xvfb.
 #   bench/startup.sh [RUNS]   default 7; needs build/linux/flonkie
+# Environment: BENCH_LINUX_EXE to time another build (say, an older commit's).
 # Prints min / median / max of each, the ratio of the medians, and "result" lines.
 set -Eeuo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 runs=${1:-7}
-native=$bench_root/build/linux/flonkie
+native=${BENCH_LINUX_EXE:-$bench_root/build/linux/flonkie}
 [[ -x $native ]] || { echo "startup.sh: $native missing: cmake --workflow --preset linux" >&2; exit 1; }
 work=$bench_out/startup
 rm -rf "$work" && mkdir -p "$work/runtime/config" && chmod 700 "$work/runtime"
@@ -26,7 +27,7 @@ for ((i = 0; i < runs; ++i)); do
   floor+=("$("$bench_out/startup_probe" "$bench_out/floor_xlib" "$bench_root/resources/FLONKREGION.rgn")")
 done
 echo "exec to mapped and shaped, min / median / max of $runs:"
-report startup.linux.mascot_ms ms "" "${mascot[@]}"
+report startup.linux.mascot_ms ms 100 "${mascot[@]}"
 report startup.linux.floor_ms ms "" "${floor[@]}"
 read -r _ m _ < <(min_median_max "${mascot[@]}")
 read -r _ f _ < <(min_median_max "${floor[@]}")

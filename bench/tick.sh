@@ -9,7 +9,8 @@
 # (start-up, first paint) are reported apart. Beside them, the distinct lines and pages of
 # code a tick runs, for the mascot and for bench/floor_xlib.c cut at its move: after
 # 100 ms asleep none of it is cached, and each line fetched afresh costs far more CPU
-# time than the instructions on it.
+# time than the instructions on it. A diagnostic, with no aims: a tick's cost to a user is
+# its wakeup and system calls, which bench/idle.sh measures, not its instructions.
 set -Eeuo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -89,11 +90,11 @@ mean() { awk -v c="$1" '{s += $c} END {printf "%.0f", s / NR}' "$work/steady"; }
 column() { awk -v c="$1" '{print $c}' "${2:-$work/steady}"; }
 # shellcheck disable=SC2046
 {
-  report tick.whole_process.mean instr "2400" $(mean 2)
+  report tick.whole_process.mean instr "" $(mean 2)
   report tick.whole_process.per_tick instr "" $(column 2)
   report tick.own_code.mean instr "" $(mean 3)
   report tick.own_code.per_tick instr "" $(column 3)
-  report tick.ticks_above_3000 ticks "0" "$(awk '$2 > 3000' "$work/steady" | wc -l)"
+  report tick.ticks_above_3000 ticks "" "$(awk '$2 > 3000' "$work/steady" | wc -l)"
   report tick.floor.whole_process.per_tick instr "" $(column 2 "$work/floor-steady")
   report tick.code_lines.per_tick lines "" $(column 4)
   report tick.floor.code_lines.per_tick lines "" $(column 4 "$work/floor-steady")

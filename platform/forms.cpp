@@ -182,18 +182,19 @@ void TForm::FontChanged() {
 void TForm::SetVisible(bool visible) {
   if (visible == Visible()) return;
   TControl::SetVisible(visible);
-  if (!visible) {
-    if (handle_) WS().ShowWindow(handle_, ShowCommand::Hide);
-    return;
+  if (visible) {
+    Handle();
+    if (!shownOnce_ && position_ != TPosition::poDesigned) {
+      const TSize screen = WS().ScreenSize();
+      SetBounds((screen.cx - Width()) / 2, (screen.cy - Height()) / 2, Width(), Height());
+    }
+    shownOnce_ = true;
+    if (Application) Application->FormShown();
+    WS().ShowWindow(handle_, ShowCommand::Show);
+  } else if (handle_) {
+    WS().ShowWindow(handle_, ShowCommand::Hide);
   }
-  Handle();
-  if (!shownOnce_ && position_ != TPosition::poDesigned) {
-    const TSize screen = WS().ScreenSize();
-    SetBounds((screen.cx - Width()) / 2, (screen.cy - Height()) / 2, Width(), Height());
-  }
-  shownOnce_ = true;
-  if (Application) Application->FormShown();
-  WS().ShowWindow(handle_, ShowCommand::Show);
+  for (TControl* c : controls_) c->ParentShowingChanged();
 }
 
 bool TForm::CloseQuery() {

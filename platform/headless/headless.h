@@ -1,6 +1,14 @@
 #pragma once
 // The in-memory backend the tests run on: a settable screen, cursor and registry,
 // a virtual clock, and a record of every request the portable code made.
+//
+// Implements: every Widgetset call, in memory: windows as records, timers on a virtual
+// clock that Advance moves, menus and boxes answered from the test's script, text
+// measured as one fixed-pitch font, a registry of maps.
+// Cannot: show anything or talk to another program: no window manager, no shell (what is
+// opened is recorded), no real fonts.
+// Known gaps: what a real system adds on its own (a window manager moving or minimising a
+// window, another client covering it) happens only where a test makes it happen.
 #include <deque>
 #include <functional>
 #include <map>
@@ -111,7 +119,8 @@ class HeadlessWidgetset : public Widgetset {
   std::map<RegionHandle, RgnData> Regions;  // live, not yet handed to a window
   WindowHandle Active = 0;
   WindowHandle Captured = 0;
-  std::uint64_t Now = 0;  // virtual milliseconds
+  std::size_t CursorQueries = 0;  // CursorPos calls
+  std::uint64_t Now = 0;          // virtual milliseconds
 
   // In-memory registry: key path (upper-cased, no trailing backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
@@ -157,7 +166,10 @@ class HeadlessWidgetset : public Widgetset {
   InstanceGuard AcquireInstanceGuard(const AnsiString& name) override;
   std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                             std::string_view type) override;
-  TPoint CursorPos() override { return Cursor; }
+  TPoint CursorPos() override {
+    ++CursorQueries;
+    return Cursor;
+  }
   TSize ScreenSize() override { return Screen; }
   void MessageBeep(std::uint32_t type) override { Beeps.push_back(type); }
   bool AltDown() override { return Alt; }

@@ -1,5 +1,15 @@
 #pragma once
 // The Win32 backend: every Widgetset call maps onto the Win32 API of the same name.
+//
+// Implements: windows with their regions, activation and capture (widgetset.cpp),
+// timers grouped by interval on one message-only window (loop.cpp), popup menus and
+// message boxes, GDI painting (canvas.cpp), cursors (pointer.cpp), the registry as thin
+// wrappers (registry.cpp), the guard as a named mapping, resources, the shell and the
+// clock (system.cpp).
+// Cannot: anything the Windows API does not say: where Wine runs it, what Wine leaves to
+// the X window manager (stacking among other programs' windows, minimising, frames) is
+// that window manager's, not the program's.
+// Known gaps: none of its own beyond Wine's; tests run it under Wine only.
 #include <map>
 #include <vector>
 

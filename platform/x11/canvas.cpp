@@ -1,9 +1,6 @@
 #include "platform/x11/canvas.h"
 
 #include <malloc.h>
-#include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -219,52 +216,12 @@ TColor SystemColor(int index) {
 
 namespace {
 
-// The lowest address the main thread's stack may reach (0 when unknown).
-std::uintptr_t StackFloor() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-  void* lowest = nullptr;
-  std::size_t size = 0;
-  const bool known = pthread_attr_getstack(&attr, &lowest, &size) == 0;
-  pthread_attr_destroy(&attr);
-  return known ? reinterpret_cast<std::uintptr_t>(lowest) : 0;
-}
-
-// Text goes deep into the font libraries (reading their configuration, the first glyphs
-// of a face), and the stack pages it touched would stay dirty for the life of the
-// program. Below the live frames the stack holds nothing: those pages go back, and come
-// back zeroed if a later burst needs them. The loop runs on the main thread, so this does.
-void ReleaseStackBelow() {
-  static const std::uintptr_t floor = StackFloor();
-  const long page = sysconf(_SC_PAGESIZE);
-  if (!floor || page <= 0) return;
-  constexpr std::uintptr_t kKept = 8 * 1024;      // room below this frame for the call
-  constexpr std::uintptr_t kReach = 1024 * 1024;  // deeper than any burst goes
-  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  const std::uintptr_t top = (frame - kKept) & ~(static_cast<std::uintptr_t>(page) - 1);
-  // Never below the stack's own range, nor further than a burst goes: what is mapped
-  // beyond is not stack. What the stack has not grown into is not mapped: madvise says
-  // so and still releases the rest.
-  const std::uintptr_t bottom = std::max(floor, top - kReach);
-  if (top > bottom) madvise(reinterpret_cast<void*>(bottom), top - bottom, MADV_DONTNEED);
-}
-
-void DropFontSettings() {
-  // Destroying the current configuration leaves none: the next match reads it afresh.
-  // Fonts still open (the toolkit's, for its menus) hold references to the caches their
-  // patterns came from, which keep those mapped.
-  FcConfigDestroy(FcConfigGetCurrent());
-}
-
-void ForgetNow(void*) { ForgetFontSettings(); }
-
 // The fonts opened since the loop last waited. Start-up measures many labels in a few
 // fonts, and a paint draws several texts in one: each font is matched and its glyphs
 // loaded once for all of them. A program at rest holds none: glyphs take memory.
 class FontTable {
  public:
-  XftFont* Of(const TFontSpec& wanted, int factor, TextUse use) {
-    if (use == TextUse::Draw) drawn_ = true;
+  XftFont* Of(const TFontSpec& wanted, int factor) {
     // Keyed by what the open asks for: many names and underlining share one face.
     const char* family = FamilyOf(wanted);
     const std::int32_t height = (wanted.Height < 0 ? -wanted.Height : wanted.Height) * factor;
@@ -280,10 +237,7 @@ class FontTable {
                     wanted.Bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
                     wanted.Italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
     if (!font) Fl::fatal("No font for %s", wanted.Name.c_str());
-    if (opened_.empty()) {
-      Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
-      Fl::remove_timeout(ForgetNow);
-    }
+    if (opened_.empty()) Fl::add_timeout(0.0, CloseAll, this);  // runs once the loop waits
     opened_.push_back({family, pixels, wanted.Bold, wanted.Italic, font});
     return font;
   }
@@ -302,38 +256,21 @@ class FontTable {
     XFlush(XDisplay());
     for (const Opened& o : table.opened_) XftFontClose(XDisplay(), o.Face);
     table.opened_.clear();
-    // Text only measured (the forms' layouts at start-up) is not on the screen to be
-    // repainted: its settings go now.
-    if (std::exchange(table.drawn_, false))
-      ForgetFontSettingsSoon();
-    else
-      DropFontSettings();
-    ReleaseStackBelow();
-    malloc_trim(0);  // the glyphs' pages go back to the system, not only to the heap
+    // Start-up measures every label of every form: the glyphs' pages go back to the
+    // system, not only to the heap (170 kB of private memory at rest). Later bursts are
+    // small, and reuse the heap.
+    if (!std::exchange(table.trimmed_, true)) malloc_trim(0);
   }
 
   std::vector<Opened> opened_;
-  bool drawn_ = false;
+  bool trimmed_ = false;
 };
 
 }  // namespace
 
-void ForgetFontSettings() {
-  DropFontSettings();
-  malloc_trim(0);
-}
-
-void ForgetFontSettingsSoon() {
-  // A while without text: a box on the screen repaints its text as the pointer moves
-  // over it, and would read the settings afresh each time.
-  constexpr double kKeptSeconds = 5.0;
-  Fl::remove_timeout(ForgetNow);
-  Fl::add_timeout(kKeptSeconds, ForgetNow);
-}
-
-XftFont* FontFor(const TFontSpec& wanted, int factor, TextUse use) {
+XftFont* FontFor(const TFontSpec& wanted, int factor) {
   static FontTable table;
-  return table.Of(wanted, factor, use);
+  return table.Of(wanted, factor);
 }
 
 std::int32_t TextWidth(XftFont* font, const std::string& utf8) {
@@ -368,7 +305,7 @@ void FltkCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& imag
 void FltkCanvas::DrawString(std::int32_t x, std::int32_t y, std::string_view text,
                             const TFontSpec& font, TColor color) {
   const std::string utf8 = Utf8FromAnsi(text);
-  XftFont* face = FontFor(font, factor_, TextUse::Draw);
+  XftFont* face = FontFor(font, factor_);
   XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
   if (Fl_Region clip = fl_clip_region()) XftDrawSetClip(draw, clip);
   const XRenderColor render = RenderColor(color);

@@ -14,17 +14,7 @@ TColor SystemColor(int index);
 
 // The font for `wanted` at `factor` times the size asked for: opened on first use and
 // kept until the loop next waits, so a burst of measuring or painting opens each once.
-// Then the font settings go: at once after a burst that only measured, a few seconds
-// later after one that drew.
-enum class TextUse { Measure, Draw };
-XftFont* FontFor(const TFontSpec& wanted, int factor, TextUse use);
-
-// Lets go of fontconfig's parsed settings, the largest thing text leaves on the heap;
-// the next text reads them afresh (~10 ms).
-void ForgetFontSettings();
-// The same once no text has been drawn for a few seconds: after text we drew, and
-// after FLTK's menus and message boxes, whose text reads the settings too.
-void ForgetFontSettingsSoon();
+XftFont* FontFor(const TFontSpec& wanted, int factor);
 
 // How far the pen moves for `utf8` in `font`.
 std::int32_t TextWidth(XftFont* font, const std::string& utf8);

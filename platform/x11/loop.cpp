@@ -89,7 +89,6 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
   const int dy = Fl::event_y_root() - Fl::event_y();
   const TPoint at = Screen().ToDevice(screen);
   const Fl_Menu_Item* chosen = items[0].popup(at.X - dx, at.Y - dy);
-  ForgetFontSettingsSoon();
   if (!chosen) return -1;
   return entryOf[static_cast<std::size_t>(chosen - items.data())];
 }
@@ -104,7 +103,6 @@ void X11Widgetset::ShowMessageBox(WindowHandle, const AnsiString& text, const An
     fl_alert("%s", body.c_str());
   else
     fl_message("%s", body.c_str());
-  ForgetFontSettingsSoon();
 }
 
 bool X11Widgetset::HandleMessage() {

@@ -1,6 +1,4 @@
 // The X11 entry point: checks for a display, then everything else is the program's.
-#include <malloc.h>
-
 #include <cstdio>
 
 #include "platform/environment.h"
@@ -15,10 +13,6 @@ int main() {
     std::fputs("flonkie: no X display (DISPLAY is not set)\n", stderr);
     return 1;
   }
-  // Pictures and glyph tables are large and short-lived: each gets pages of its own that go
-  // back to the system when it is freed, however large the ones before it were, and does
-  // not leave the heap grown for good.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   InstallEndingSignals();
   RunProgram(X11());
 }

@@ -17,82 +17,8 @@
 #include "platform/x11/x11_widgetset.h"
 #include "platform/xdg/errors.h"
 #include "platform/xdg/guard.h"
-// After the platform headers, like every X header (its None).
-#include <X11/extensions/XInput2.h>
 
 extern char** environ;
-
-namespace {
-
-// Where the pointer was when last asked, and whether it may have moved since: a one-shot
-// watch on the server's raw motion, so a pointer at rest costs no round trip a tick.
-// A warp makes no raw motion, so the answer is also renewed once a second, by a
-// question whose answer is taken when it has come.
-struct PointerWatch {
-  bool started = false;
-  int opcode = 0;  // XInput2's; 0 without it, and every call asks the server
-  bool armed = false;
-  TPoint last;  // on the X screen
-  std::int64_t askedMs = 0;
-};
-
-std::int64_t CoarseMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-PointerWatch& Watch() {
-  static PointerWatch watch;
-  return watch;
-}
-
-void Select(bool motion) {
-  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  if (motion) XISetMask(bits, XI_RawMotion);
-  XIEventMask mask{XIAllDevices, static_cast<int>(sizeof(bits)), bits};
-  XISelectEvents(fl_display, RootWindow(fl_display, fl_screen), &mask, 1);
-}
-
-int MotionSeen(int) {
-  const XEvent* e = fl_xevent;
-  PointerWatch& w = Watch();
-  if (!e || e->type != GenericEvent || e->xcookie.extension != w.opcode) return 0;
-  if (w.armed) Select(false);  // one report is enough until the next question
-  w.armed = false;
-  return 1;
-}
-
-void StartWatch(PointerWatch& w) {
-  w.started = true;
-  int event = 0, error = 0, major = 2, minor = 2;
-  if (!XQueryExtension(fl_display, "XInputExtension", &w.opcode, &event, &error) ||
-      XIQueryVersion(fl_display, &major, &minor) != Success) {
-    w.opcode = 0;
-    return;
-  }
-  Fl::add_handler(MotionSeen);
-}
-
-// The answer to the last renewal, taken once it has come; false while it is on its way.
-bool TakeRenewal(OutsideWatch& watch, PointerWatch& w) {
-  int x = 0, y = 0;
-  switch (watch.PointerAnswer(x, y)) {
-    case OutsideWatch::Answer::Waiting:
-      return false;
-    case OutsideWatch::Answer::Lost:
-      Fl::get_mouse(x, y);
-      [[fallthrough]];
-    case OutsideWatch::Answer::Came:
-      w.last = {x, y};
-      break;
-    case OutsideWatch::Answer::Unasked:
-      break;
-  }
-  return true;
-}
-
-}  // namespace
 
 InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
   const char* display = EnvironmentValue("DISPLAY");
@@ -112,34 +38,9 @@ std::optional<std::span<const std::uint8_t>> X11Widgetset::ResourceData(std::str
 
 TPoint X11Widgetset::CursorPos() {
   UseToolkit();
-  PointerWatch& w = Watch();
-  if (!w.started) StartWatch(w);
   int x = 0, y = 0;
-  if (w.armed) {
-    // At rest: the last answer, renewed once a second by a question whose answer comes
-    // in at a later call, so that no call waits for the server.
-    if (watch_.PointerAsked() && !TakeRenewal(watch_, w)) return Screen().ToLogical(w.last);
-    const std::int64_t now = CoarseMs();
-    if (now - w.askedMs >= 1000) {
-      w.askedMs = now;
-      if (!watch_.AskPointer()) {
-        Fl::get_mouse(x, y);
-        w.last = {x, y};
-      }
-    }
-    return Screen().ToLogical(w.last);
-  }
-  w.askedMs = CoarseMs();
-  // Watching before asking: a move in between is both in the answer and reported. A
-  // new selection is in force before the question goes out on the other connection.
-  if (w.opcode) {
-    Select(true);
-    Sync();
-  }
-  w.armed = w.opcode != 0;
-  if (!watch_.QueryPointer(x, y)) Fl::get_mouse(x, y);
-  w.last = {x, y};
-  return Screen().ToLogical(w.last);
+  Fl::get_mouse(x, y);
+  return Screen().ToLogical(TPoint{x, y});
 }
 
 TSize X11Widgetset::ScreenSize() { return Screen().Size(); }

@@ -2,13 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
+#include "platform/x11/frame.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
@@ -50,21 +48,6 @@ int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   return gone ? 0 : defaultErrorHandler(d, e);
 }
 
-// FLTK would open an input method and make its input context as it opens the display:
-// a locale database, a compose table and a set of core fonts, for text nobody types here.
-// The link sends FLTK's calls here instead (--wrap), and without an input method FLTK
-// reads keys as plain key symbols.
-void QuietWarning(const char* format, ...) {
-  // FLTK reports the missing input method once; the rest goes out as FLTK would send it.
-  if (std::strcmp(format, "XOpenIM() failed") == 0) return;
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  std::fprintf(stderr, "%s\n", text);
-}
-
 // The atoms FLTK interns one by one as it opens the display, then the backend's own: asked
 // for together, in one round trip, so that each later XInternAtom of them is answered from
 // Xlib's cache (it holds 64). A name missing here costs its own round trip, nothing more.
@@ -93,23 +76,12 @@ void InternAtOnce(Display* d) {
 
 }  // namespace
 
-extern "C" XIM __wrap_XOpenIM(Display*, _XrmHashBucketRec*, char*, char*) { return nullptr; }
-
-// FLTK looks RandR up at run time in a shared copy of its own, which would map three
-// libraries and their dirty pages beside the copy the program links in for its monitor
-// list. The link sends FLTK's dlopen here (--wrap), and the functions FLTK asks for are
-// exported from the program (see CMakeLists.txt), where the program's handle finds them.
-extern "C" void* __real_dlopen(const char* file, int flags);
-extern "C" void* __wrap_dlopen(const char* file, int flags) {
-  const bool randr = file && std::strncmp(file, "libXrandr.so", 12) == 0;
-  return __real_dlopen(randr ? nullptr : file, flags);
-}
-
 Display* XDisplay() {
   static Display* display = [] {
     Display* d = XOpenDisplay(nullptr);
     if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
-    // The user's font settings as they are, but a closed font really goes.
+    // The user's font settings as they are, but a closed font really goes (Xft's own
+    // setting; at rest it keeps 150 kB of private memory and 380 kB of RSS off).
     FcPattern* defaults = FcPatternCreate();
     XftDefaultSubstitute(d, DefaultScreen(d), defaults);
     FcPatternDel(defaults, XFT_MAX_UNREF_FONTS);
@@ -123,10 +95,7 @@ Display* XDisplay() {
 void UseToolkit() {
   if (fl_display) return;
   InternAtOnce(XDisplay());
-  void (*warning)(const char*, ...) = Fl::warning;
-  Fl::warning = QuietWarning;
   fl_open_display(XDisplay());
-  Fl::warning = warning;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
   // FLTK chose its own events on the root window: ours come on top again.
   WatchRootConfiguration(fl_display);
@@ -313,25 +282,7 @@ void X11Widgetset::LookOutside() {
     if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
 }
 
-void X11Widgetset::Sync() {
-  const Window leader = GroupLeader();
-  if (!leader) {
-    XSync(fl_display, False);
-    return;
-  }
-  // To the window's maker, which is us: no event mask names a client. The window is
-  // never mapped, so nobody else sends it anything.
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = leader;
-  e.xclient.format = 32;
-  XSendEvent(fl_display, leader, False, NoEventMask, &e);
-  const auto back = [](Display*, XEvent* got, XPointer to) -> Bool {
-    return got->type == ClientMessage && got->xclient.send_event &&
-           got->xclient.window == *reinterpret_cast<const Window*>(to);
-  };
-  XIfEvent(fl_display, &e, back, reinterpret_cast<XPointer>(const_cast<Window*>(&leader)));
-}
+void X11Widgetset::Sync() { XSync(fl_display, False); }
 
 void X11Widgetset::Invalidate(WindowHandle wnd) {
   if (FormWindow* form = Form(wnd)) form->redraw();
@@ -384,7 +335,7 @@ void X11Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool) {
 TSize X11Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
   // Measured as it will be drawn, and enough room for it.
   const ScreenMap& map = Screen();
-  XftFont* face = FontFor(font, map.Factor(), TextUse::Measure);
+  XftFont* face = FontFor(font, map.Factor());
   return {map.UnscaleUp(TextWidth(face, Utf8FromAnsi(text))),
           map.UnscaleUp(face->ascent + face->descent)};
 }

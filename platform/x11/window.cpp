@@ -1,14 +1,11 @@
-// Form windows: creation with their hints, the outline, and what they report.
+// Form windows: creation, showing, input and painting. Their hints, outline, outside
+// moves and the frame estimate have files of their own.
 #include "platform/x11/window.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <utility>
 
 #include "platform/x11/canvas.h"
+#include "platform/x11/hints.h"
 #include "platform/x11/x11_widgetset.h"
 
 namespace {
@@ -22,43 +19,6 @@ constexpr long kPlacedMask = KeyPressMask | KeyReleaseMask | KeymapStateMask | F
 constexpr long kManagedMask = kPlacedMask | StructureNotifyMask | PropertyChangeMask;
 
 constexpr long kNetWmStateAdd = 1;
-
-Atom A(const char* name) { return XInternAtom(fl_display, name, False); }
-
-bool ShapeAvailable() {
-  static const bool available = [] {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return XShapeQueryExtension(fl_display, &event, &error) &&
-           XShapeQueryVersion(fl_display, &major, &minor) && (major > 1 || minor >= 1);
-  }();
-  return available;
-}
-
-void SendToRoot(Window xid, Atom message, long d0, long d1) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xid;
-  e.xclient.message_type = message;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = d0;
-  e.xclient.data.l[1] = d1;
-  e.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &e);
-}
-
-// Which buttons a frame has: those of the Windows border icons, never a maximize box.
-void WriteFrameHints(Window xid, const WindowParams& params) {
-  enum : long { kFunctions = 1, kDecorations = 2 };
-  enum : long { kMove = 4, kMinimize = 8, kClose = 32 };
-  enum : long { kBorder = 2, kTitle = 8, kMenu = 16, kMinimizeBox = 32 };
-  long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle, 0, 0};
-  if (params.SystemMenu) hints[2] |= kMenu;
-  if (params.MinimizeBox) hints[1] |= kMinimize, hints[2] |= kMinimizeBox;
-  const Atom motif = A("_MOTIF_WM_HINTS");
-  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(hints), 5);
-}
 
 // The client area on the X screen for an outer frame in the program's coordinates;
 // `exact` tells whether the window then has that very frame (a frame with no room for a
@@ -119,38 +79,6 @@ TRect FormWindow::SetOuter(const TRect& outer) {
   return exact ? outer : Outer();
 }
 
-void FormWindow::resize(int x, int y, int w, int h) {
-  const bool changed = x != this->x() || y != this->y() || w != this->w() || h != this->h();
-  const bool sized = w != this->w() || h != this->h();
-  if (outside_) {
-    Fl_Widget::resize(x, y, w, h);  // already there: nothing to ask of the server
-    return;
-  }
-  // A shown frameless window's move comes back to the watch as a notice of our own.
-  const bool ownMove = !params_.Frame && shown() && (x != this->x() || y != this->y());
-  if (ownMove) pending_.Push({x, y});
-  if (!ownMove || sized || !MoveOnWatch(x, y)) {
-    if (shown() && changed && std::exchange(watchMoved_, false)) ws_.Outside().Sync();
-    Fl_Window::resize(x, y, w, h);
-    if (shown() && changed) toolkitPlaced_ = true;
-  }
-  if (sized && shown()) PaintWithoutExposure();
-  if (sized) SetFrameHints();  // FLTK wrote its own with the new size limits
-  if (changed && !applying_ && events_) events_->WsMoved(Outer());
-}
-
-// A plain move of a shown frameless window, the drift's at every tick, goes out on the
-// watch's connection: one system call, where Xlib would buffer it and then flush it.
-bool FormWindow::MoveOnWatch(int x, int y) {
-  if (toolkitPlaced_) ws_.Sync();
-  toolkitPlaced_ = false;
-  if (!ws_.Outside().Move(fl_xid(this), x, y)) return false;
-  watchMoved_ = true;
-  force_position(1);  // as FLTK marks a place the program asked for
-  Fl_Widget::resize(x, y, w(), h());
-  return true;
-}
-
 void FormWindow::show() {
   wanted_ = true;
   if (shown()) {
@@ -170,101 +98,6 @@ void FormWindow::hide() {
   if (shown()) ws_.Outside().Forget(fl_xid(this));
   Fl_Window::hide();
   FreeBackground();
-}
-
-void FormWindow::OutsideChange(const OutsideWatch::Change& change) {
-  if (!shown() || fl_xid(this) != change.Xid) return;
-  if (change.Destroyed) {
-    Gone();
-    return;
-  }
-  if (change.Moved && !params_.Frame) MovedFromOutside(change.X, change.Y);
-  if (change.StateChanged && OwnStacking()) KeepStates();
-  if (wanted_ && (change.Unmapped || (change.StateChanged && Minimised()))) Restore();
-}
-
-void FormWindow::MovedFromOutside(int x, int y) {
-  const TPoint seen{x, y};
-  if (seen == TPoint{this->x(), this->y()}) {
-    pending_.Clear();  // everything asked for is done
-    return;
-  }
-  if (pending_.DoneUpTo(seen)) return;
-  pending_.Clear();
-  outside_ = true;
-  resize(x, y, w(), h());
-  outside_ = false;
-  if (events_) events_->WsMoved(Outer());
-}
-
-// Some window managers write the state of a window they do not manage as they see it;
-// ours stays, next to theirs.
-void FormWindow::KeepStates() {
-  const Window xid = fl_xid(this);
-  const Atom netWmState = A("_NET_WM_STATE");
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<Atom> states;
-  if (XGetWindowProperty(fl_display, xid, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 32) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    states.assign(atoms, atoms + count);
-  }
-  if (data) XFree(data);
-  bool missing = false;
-  for (Atom state : NetStates())
-    if (std::find(states.begin(), states.end(), state) == states.end())
-      states.push_back(state), missing = true;
-  if (missing)
-    XChangeProperty(fl_display, xid, netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
-}
-
-bool FormWindow::Minimised() {
-  const Window xid = fl_xid(this);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool iconic = false;
-  const Atom wmState = A("WM_STATE");
-  if (XGetWindowProperty(fl_display, xid, wmState, 0, 1, False, wmState, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 32 && count == 1)
-    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-  if (data) XFree(data), data = nullptr;
-  if (XGetWindowProperty(fl_display, xid, A("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
-      data && format == 32) {
-    const auto* states = reinterpret_cast<const Atom*>(data);
-    iconic =
-        iconic || std::find(states, states + count, A("_NET_WM_STATE_HIDDEN")) != states + count;
-  }
-  if (data) XFree(data);
-  return iconic;
-}
-
-// Minimised, a window of ours with no taskbar button would be lost to the user.
-void FormWindow::Restore() {
-  const Window xid = fl_xid(this);
-  XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
-  set_visible();
-  if (!OwnStacking() && Fl_X::ewmh_supported())
-    SendToRoot(xid, A("_NET_ACTIVE_WINDOW"), 1, static_cast<long>(fl_event_time));
-}
-
-// Another client destroyed the X window: it closed, as far as the form is concerned.
-void FormWindow::Gone() {
-  wanted_ = false;
-  pending_.Clear();
-  // FLTK's own teardown asks things of the dead window; the errors are ignored.
-  Fl_Window::hide();
-  FreeBackground();
-  if (events_) events_->WsDestroyed();
 }
 
 void FormWindow::CreateNative() {
@@ -293,91 +126,7 @@ void FormWindow::CreateNative() {
   // A window manager that was already managing the window takes the state from
   // messages, not from the property.
   for (Atom state : NetStates())
-    SendToRoot(xid, A("_NET_WM_STATE"), kNetWmStateAdd, static_cast<long>(state));
-}
-
-std::vector<Atom> FormWindow::NetStates() const {
-  std::vector<Atom> states{A("_NET_WM_STATE_SKIP_TASKBAR"), A("_NET_WM_STATE_SKIP_PAGER")};
-  if (params_.Topmost) states.insert(states.begin(), A("_NET_WM_STATE_ABOVE"));
-  return states;
-}
-
-void FormWindow::SetHints(Window xid) {
-  XSetWMProperties(fl_display, xid, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
-  const long pid = getpid();
-  XChangeProperty(fl_display, xid, A("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
-  label(label(), iconlabel());  // the names, now that there is a window to carry them
-  Atom deleteWindow = A("WM_DELETE_WINDOW");
-  XSetWMProtocols(fl_display, xid, &deleteWindow, 1);
-  force_position(1);
-  Fl_X::i(this)->sendxjunk();  // size limits and, for a frameless window, no decorations
-  SetFrameHints();
-
-  char instance[] = "flonkie";
-  char wmClass[] = "Flonkie";
-  XClassHint classHint{instance, wmClass};
-  XSetClassHint(fl_display, xid, &classHint);
-  // The role tells the program's windows apart, as the window class does on Windows.
-  XChangeProperty(fl_display, xid, A("WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(params_.ClassName.data()),
-                  static_cast<int>(params_.ClassName.size()));
-
-  Window leader = ws_.GroupLeader();
-  XWMHints hints{};
-  hints.flags = InputHint | StateHint;
-  hints.input = True;
-  hints.initial_state = NormalState;
-  if (leader) {
-    XChangeProperty(fl_display, xid, A("WM_CLIENT_LEADER"), XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&leader), 1);
-    hints.flags |= WindowGroupHint;
-    hints.window_group = leader;
-  }
-  XSetWMHints(fl_display, xid, &hints);
-
-  if (params_.ToolWindow) {
-    FormWindow* main = ws_.MainForm();
-    // Without a mapped main form the window belongs to the whole group, and so it does
-    // when the main form is no window manager's.
-    const Window owner =
-        main && main != this && main->shown() && !main->OwnStacking() ? fl_xid(main) : leader;
-    if (owner) XSetTransientForHint(fl_display, xid, owner);
-    Atom utility = A("_NET_WM_WINDOW_TYPE_UTILITY");
-    XChangeProperty(fl_display, xid, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&utility), 1);
-  }
-  const std::vector<Atom> states = NetStates();
-  XChangeProperty(fl_display, xid, A("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states.data()),
-                  static_cast<int>(states.size()));
-}
-
-void FormWindow::SetFrameHints() {
-  if (params_.Frame && shown()) WriteFrameHints(fl_xid(this), params_);
-}
-
-void FormWindow::SetShape(std::vector<XRectangle> rects, bool banded, bool shaped) {
-  shape_ = std::move(rects);
-  banded_ = banded;
-  shaped_ = shaped;
-  ApplyShape();
-}
-
-void FormWindow::ApplyShape() {
-  if (!shown() || !ShapeAvailable()) return;
-  const Window xid = fl_xid(this);
-  for (int kind : {ShapeBounding, ShapeInput}) {
-    if (!shaped_) {
-      XShapeCombineMask(fl_display, xid, kind, 0, 0, None, ShapeSet);
-      continue;
-    }
-    // The outline is in window coordinates, which start at the frame.
-    const ScreenMap& map = ws_.Screen();
-    XShapeCombineRectangles(fl_display, xid, kind, -map.Scale(insets_.Left),
-                            -map.Scale(insets_.Top), shape_.data(), static_cast<int>(shape_.size()),
-                            ShapeSet, banded_ ? YXBanded : Unsorted);
-  }
+    SendToRoot(xid, InternAtom("_NET_WM_STATE"), kNetWmStateAdd, static_cast<long>(state));
 }
 
 void FormWindow::Activated() {
@@ -526,62 +275,4 @@ void FormWindow::flush() {
   fl_window = xid;
   if (fresh) XSetWindowBackgroundPixmap(fl_display, xid, background_);
   XClearWindow(fl_display, xid);
-}
-
-// Whether any client redirects the root's children: a window manager, named or not.
-static bool WindowManagerRunning() {
-  XWindowAttributes root{};
-  return XGetWindowAttributes(fl_display, RootWindow(fl_display, fl_screen), &root) &&
-         (root.all_event_masks & SubstructureRedirectMask) != 0;
-}
-
-TRect MeasureFrame(const WindowParams& params) {
-  UseToolkit();
-  if (!Fl_X::ewmh_supported())
-    return WindowManagerRunning() ? FallbackFrameInsets(params) : TRect{};
-  // A window like the one to come, never mapped: the window manager tells the frame
-  // it would give it.
-  XSetWindowAttributes attr{};
-  attr.event_mask = PropertyChangeMask;
-  const Window probe =
-      XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0, 100, 100, 0,
-                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attr);
-  if (params.ToolWindow) {
-    Atom utility = A("_NET_WM_WINDOW_TYPE_UTILITY");
-    XChangeProperty(fl_display, probe, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&utility), 1);
-  }
-  // Fixed in size, as forms are: no frame grows a handle for resizing.
-  XSizeHints size{};
-  size.flags = PMinSize | PMaxSize;
-  size.min_width = size.max_width = size.min_height = size.max_height = 100;
-  XSetWMNormalHints(fl_display, probe, &size);
-  WriteFrameHints(probe, params);
-  const Atom extents = A("_NET_FRAME_EXTENTS");
-  SendToRoot(probe, A("_NET_REQUEST_FRAME_EXTENTS"), 0, 0);
-  XFlush(fl_display);
-  TRect frame = FallbackFrameInsets(params);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  for (bool answered = false; !answered && std::chrono::steady_clock::now() < until;) {
-    XEvent e;
-    while (XCheckTypedWindowEvent(fl_display, probe, PropertyNotify, &e))
-      answered = answered || e.xproperty.atom == extents;
-    if (answered) break;
-    pollfd fd{ConnectionNumber(fl_display), POLLIN, 0};
-    poll(&fd, 1, 20);
-  }
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(fl_display, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format,
-                         &count, &after, &data) == Success &&
-      format == 32 && count == 4) {
-    const auto* v = reinterpret_cast<const long*>(data);
-    frame = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[2]),
-             static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[3])};
-  }
-  if (data) XFree(data);
-  XDestroyWindow(fl_display, probe);
-  return frame;
 }

@@ -96,7 +96,3 @@ class FormWindow final : public Fl_Window {
   Pixmap background_ = 0;               // the last paint, as big as the window
   int backgroundW_ = 0, backgroundH_ = 0;
 };
-
-// How far a window manager's frame reaches beyond a window with these params, asked
-// of the window manager; an estimate where none answers.
-TRect MeasureFrame(const WindowParams& params);

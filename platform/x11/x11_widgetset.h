@@ -1,6 +1,25 @@
 #pragma once
 // The X11 backend: forms are FLTK windows, Xlib adds the outline and the window
 // manager hints, and the system services map onto files and processes.
+//
+// Implements: forms as FLTK windows whose X windows it makes itself, hinted before they
+// are mapped (window.cpp, hints.cpp), outlines through the Shape extension (outline.cpp),
+// moves of other clients seen at each tick on a connection of their own (watch.cpp,
+// outside.cpp), the frame a window manager adds (frame.cpp), timers as FLTK timeouts one
+// per interval (loop.cpp), FLTK's menus and message boxes, Xft text and pictures kept on
+// the server (canvas.cpp), font cursors (pointer.cpp), the primary monitor and a whole
+// scale factor (screens.cpp, scaling.cpp), the session manager and ending signals
+// (session.cpp), the Run key as the XDG autostart entry (registry.cpp) and the guard, the
+// shell and the clock (system.cpp, through platform/xdg).
+// Cannot: run without an X server (Wayland only through XWayland: FLTK 1.3 speaks X11);
+// place a framed window where its window manager will not have it, or keep other
+// programs' override-redirect windows (lockers, menus, notifications) below ours, and
+// should not; take Alt+F4 before a window manager that grabs it; beep by kind (every
+// MessageBeep is the X bell); name a Windows directory (there is none).
+// Known gaps: the factor is chosen once at start and is whole, so a monitor of another
+// density later is drawn at the first one's; under wlroots compositors, which ignore X
+// shapes, the outline shows as its rectangle; the pointer is asked of the server at every
+// poll, a round trip each, while the About box is shown.
 #include <map>
 #include <optional>
 #include <vector>
@@ -78,10 +97,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
   OutsideWatch& Outside() { return watch_; }
-  // Waits until the server has done all that was asked of it, as XSync does, but by an
-  // event to ourselves rather than a reply: Xlib holds the request of the last reply it
-  // read open until a later packet comes, and meanwhile reads the socket once more at
-  // every flush, which on a connection as quiet as ours is every tick.
+  // Waits until the server has done all that was asked of it on the toolkit's connection.
   void Sync();
   // What other clients did to our windows since the last tick, applied before the
   // tick's handlers run.

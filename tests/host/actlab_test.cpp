@@ -1,4 +1,5 @@
-// The hover link label: the hover test, its colours by polling, and its click.
+// The hover link label: the hover test, its colours by polling while its form is shown,
+// and its click.
 #include <gtest/gtest.h>
 
 #include "components/C_ActLab.h"
@@ -37,6 +38,7 @@ class ActiveLabel : public ::testing::Test {
     label->SetNotActiveColor(clWindowText);
     label->SetActiveBKColor(clBlack);
     label->SetNotActiveBKColor(clBtnFace);
+    form->Show();
   }
   void TearDown() override {
     TComponent::Free(Application);
@@ -67,16 +69,32 @@ TEST_F(ActiveLabel, PollingSwitchesColoursAtTheEdges) {
   }
 }
 
-TEST_F(ActiveLabel, HiddenFormStillSwitchesAndUnchangedColoursRepaintNothing) {
-  EXPECT_FALSE(form->Visible());
+TEST_F(ActiveLabel, UnchangedColoursRepaintNothing) {
   CursorAt(5, 5);
   EXPECT_EQ(label->Font().Color, clBlue);
-  form->Handle();
   h.Log.clear();
   CursorAt(6, 6);
   EXPECT_TRUE(h.Log.empty()) << "same colours: no repaint";
   CursorAt(-5, -5);
   EXPECT_EQ(h.Log, (std::vector<std::string>{"Invalidate " + std::to_string(form->Handle())}));
+}
+
+// Nothing on a hidden form can be seen to change: no poll, no timer to wake the loop.
+// Shown again, the form has the colours of the moment at once, then every 100 ms.
+TEST_F(ActiveLabel, OnlyAShownFormPolls) {
+  CursorAt(5, 5);
+  form->Hide();
+  EXPECT_EQ(h.RunningTimers(), 0u);
+  const std::size_t queries = h.CursorQueries;
+  CursorAt(-5, -5);
+  h.Advance(1000);
+  EXPECT_EQ(h.CursorQueries, queries) << "hidden: no poll";
+  EXPECT_EQ(label->Font().Color, clBlue) << "and no colour changed unseen";
+  form->Show();
+  EXPECT_EQ(h.CursorQueries, queries + 1);
+  EXPECT_EQ(label->Font().Color, clWindowText) << "right as the form comes up";
+  h.Advance(100);
+  EXPECT_EQ(h.CursorQueries, queries + 2);
 }
 
 TEST_F(ActiveLabel, HiddenLabelStillSwitches) {
@@ -124,7 +142,11 @@ TEST(ActiveLabelDefaults, CodeBuiltLabelKeepsItsFontColourAndBlackBackgrounds) {
   EXPECT_EQ(label->NotActiveColor(), label->Font().Color);
   EXPECT_EQ(label->ActiveBKColor(), clBlack);
   EXPECT_EQ(label->NotActiveBKColor(), clBlack);
-  EXPECT_EQ(Headless().RunningTimers(), 1u) << "its poll runs from construction on";
+  EXPECT_EQ(Headless().RunningTimers(), 0u) << "on no form it does not poll";
+  auto* form = new TForm(Application);
+  label->SetParent(form);
+  form->Show();
+  EXPECT_EQ(Headless().RunningTimers(), 1u) << "on a shown form it does";
   TComponent::Free(Application);
   Application = nullptr;
   EXPECT_EQ(Headless().RunningTimers(), 0u) << "and stops with the label";

@@ -96,6 +96,19 @@ TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
                             TSize{217, 214}}}));
 }
 
+// The About box is made at start-up and stays hidden: its link does not poll the pointer,
+// and the drift is the one timer that wakes the loop.
+TEST_F(Startup, WithTheAboutBoxHiddenOnlyTheDriftWakesTheLoop) {
+  std::size_t timers = 0, queries = 99;
+  Run({[&] {
+    h.Advance(2000);
+    timers = h.RunningTimers();
+    queries = h.CursorQueries;
+  }});
+  EXPECT_EQ(timers, 1u);
+  EXPECT_EQ(queries, 0u);
+}
+
 TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {
   TRect after;
   Run({[&] {

@@ -1,5 +1,5 @@
 // The About box from the program's own layout on a real X server: the real pointer
-// over its controls shows the cursor each asks for.
+// over its controls shows the cursor each asks for, and the link follows it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +62,37 @@ TEST_F(AboutPointer, TheRealPointerTakesTheShapeOfTheControlUnderIt) {
     a.SetCursor(c.formCursor);
     ASSERT_TRUE(PointerOver(*c.over));
     EXPECT_TRUE(pointer_->Becomes(c.shows));
+  }
+}
+
+// A warp makes no motion of a device: the link sees it by its own poll, at once.
+TEST_F(AboutPointer, TheLinkFollowsAWarpWithinTwoPolls) {
+  TJotActiveLabel& link = *F_About->AL_URL;
+  int polls = 0;
+  link.HoverTimer->SetOnTimer({[&](TObject* s) {
+                                 ++polls;
+                                 link.HoverProc(s);
+                               },
+                               "CountedHoverProc"});
+  const TPoint on = link.ClientToScreen({link.Width() / 2, link.Height() / 2});
+  const TLabel& title = *F_About->L_TITLE;
+  const TPoint off = title.ClientToScreen({title.Width() / 2, title.Height() / 2});
+  const struct {
+    const char* what;
+    TPoint to;
+    TColor colour;
+  } cases[] = {
+      {"onto the link", on, link.ActiveColor()},
+      {"off the link", off, link.NotActiveColor()},
+      {"onto it again", on, link.ActiveColor()},
+      {"off it again", off, link.NotActiveColor()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(pointer_->WarpTo(c.to.X, c.to.Y));
+    polls = 0;
+    EXPECT_TRUE(PumpBackendUntil([&] { return link.Font().Color == c.colour; }));
+    EXPECT_LE(polls, 2);
   }
 }
 

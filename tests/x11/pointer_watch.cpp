@@ -57,6 +57,17 @@ CursorImage PointerWatch::Shown() {
 
 bool PointerWatch::PointerTo(int x, int y) {
   Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+  return PointerThere(x, y);
+}
+
+bool PointerWatch::WarpTo(int x, int y) {
+  Display* d = impl_->Watch.display();
+  XWarpPointer(d, None, impl_->Watch.Root(), 0, 0, 0, 0, x, y);
+  XFlush(d);
+  return PointerThere(x, y);
+}
+
+bool PointerWatch::PointerThere(int x, int y) {
   Display* d = impl_->Watch.display();
   return PumpUntil([&] {
     Window root = 0, child = 0;

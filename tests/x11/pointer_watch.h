@@ -32,6 +32,8 @@ class PointerWatch {
   CursorImage Shown();
   // Moves the real pointer and waits until the server has it there.
   bool PointerTo(int x, int y);
+  // The same by a warp, as a program moves it: the server makes no motion of a device.
+  bool WarpTo(int x, int y);
   // The picture of a font cursor (an XC_ glyph), shown on the test's own window.
   CursorImage FontCursorPicture(unsigned glyph);
   // Runs the backend's loop until the pointer shows this picture.
@@ -42,6 +44,7 @@ class PointerWatch {
   std::uint32_t ScreenPixel(int x, int y) const;
 
  private:
+  bool PointerThere(int x, int y);  // runs the backend's loop until the server has it there
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

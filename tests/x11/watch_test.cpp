@@ -1,7 +1,6 @@
 // The outside watch on its own connection: our own moves told from others' in one
-// look, and the pointer question sent without waiting, its answer taken later; and,
-// through the backend, a pointer that jumps with no motion of its own (a warp) being
-// found again.
+// look, moves sent there, a window destroyed by another client; and, through the
+// backend, a pointer that jumps with no motion of its own (a warp) being found again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,23 +26,8 @@ class WatchAlone : public ::testing::Test {
     XWarpPointer(other_.display(), 0, other_.Root(), 0, 0, 0, 0, x, y);
     XSync(other_.display(), False);
   }
-  // Looks until the answer is no longer on its way; with `ticks`, each look first reads
-  // in what a tick would.
-  OutsideWatch::Answer Answer(bool ticks, TPoint& at) {
-    OutsideWatch::Answer answer = OutsideWatch::Answer::Waiting;
-    PumpUntil([&] {
-      if (ticks) watch_.Take(report_);
-      answer = watch_.PointerAnswer(at.X, at.Y);
-      return answer != OutsideWatch::Answer::Waiting;
-    });
-    return answer;
-  }
-  // A question answered on the watch's connection: what it selected is in force.
-  void RoundTrip() {
-    TPoint at;
-    ASSERT_TRUE(watch_.AskPointer());
-    ASSERT_EQ(Answer(false, at), OutsideWatch::Answer::Came);
-  }
+  // A round trip on the watch's connection: what it selected is in force.
+  void RoundTrip() { ASSERT_TRUE(watch_.Sync()); }
 
   Observer other_;
   OutsideWatch watch_;
@@ -133,83 +117,25 @@ TEST_F(WatchAlone, MovesSentHereAreDoneInOrderAndComeBackAsOurOwn) {
   XSync(other_.display(), False);
 }
 
-TEST_F(WatchAlone, TheAnswerComesOnceWhetherATickReadsItInOrItIsLookedFor) {
-  const struct {
-    const char* what;
-    bool ticks;
-    TPoint at;
-  } cases[] = {
-      {"looked for", false, {12, 34}},
-      {"read in by ticks", true, {567, 89}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    WarpTo(c.at.X, c.at.Y);
-    ASSERT_TRUE(watch_.AskPointer());
-    EXPECT_TRUE(watch_.PointerAsked());
-    TPoint at;
-    ASSERT_EQ(Answer(c.ticks, at), OutsideWatch::Answer::Came);
-    EXPECT_EQ(at, c.at);
-    EXPECT_FALSE(watch_.PointerAsked());
-    EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
-  }
-}
-
-TEST_F(WatchAlone, AskingAgainBeforeTheAnswerSendsNoSecondQuestion) {
-  WarpTo(100, 200);
-  ASSERT_TRUE(watch_.AskPointer());
-  ASSERT_TRUE(watch_.AskPointer());
-  TPoint at;
-  ASSERT_EQ(Answer(true, at), OutsideWatch::Answer::Came);
-  EXPECT_EQ(at, (TPoint{100, 200}));
-  EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
-}
-
-TEST_F(WatchAlone, AQuestionWaitedForDropsTheOneStillOutAndItsOlderAnswer) {
-  WarpTo(10, 10);
-  ASSERT_TRUE(watch_.AskPointer());
-  WarpTo(300, 400);
-  int x = 0, y = 0;
-  ASSERT_TRUE(watch_.QueryPointer(x, y));
-  EXPECT_EQ((TPoint{x, y}), (TPoint{300, 400}));
-  EXPECT_FALSE(watch_.PointerAsked());
-  // Nothing stale later either, however many ticks read the connection.
-  for (int i = 0; i < 5; ++i) {
-    watch_.Take(report_);
-    Settle();
-  }
-  TPoint at;
-  EXPECT_EQ(watch_.PointerAnswer(at.X, at.Y), OutsideWatch::Answer::Unasked);
-}
-
-TEST_F(WatchAlone, AWatchedWindowDestroyedBeforeTheAnswerIsReportedAndTheAnswerStillComes) {
+TEST_F(WatchAlone, AWatchedWindowDestroyedByAnotherIsReported) {
   XSetWindowAttributes attr{};
   const Window w = XCreateWindow(other_.display(), other_.Root(), 0, 0, 10, 10, 0, CopyFromParent,
                                  InputOutput, CopyFromParent, 0, &attr);
   XSync(other_.display(), False);
   watch_.Watch(w, false);
   RoundTrip();
-  WarpTo(222, 111);
-  ASSERT_TRUE(watch_.AskPointer());
   XDestroyWindow(other_.display(), w);
   XSync(other_.display(), False);
   bool destroyed = false;
-  OutsideWatch::Answer answer = OutsideWatch::Answer::Waiting;
-  TPoint at;
   EXPECT_TRUE(PumpUntil([&] {
     watch_.Take(report_);
     for (const OutsideWatch::Change& c : report_.Changes) destroyed |= c.Xid == w && c.Destroyed;
-    if (answer == OutsideWatch::Answer::Waiting) answer = watch_.PointerAnswer(at.X, at.Y);
-    return destroyed && answer != OutsideWatch::Answer::Waiting;
+    return destroyed;
   }));
-  EXPECT_TRUE(destroyed);
-  ASSERT_EQ(answer, OutsideWatch::Answer::Came);
-  EXPECT_EQ(at, (TPoint{222, 111}));
 }
 
 // Through the backend, asked over and over as the hover check does, with or without
-// a timer ticking: a pointer that only jumps is found again, from a question renewed
-// now and then whose answer no call waits for.
+// a timer ticking: a pointer that only jumps is found again.
 TEST_F(WatchAlone, APointerWarpedWithoutMotionIsFoundAgain) {
   const struct {
     const char* what;
@@ -225,12 +151,12 @@ TEST_F(WatchAlone, APointerWarpedWithoutMotionIsFoundAgain) {
     const TimerHandle timer = c.ticking ? WS().StartTimer(20, &ticks) : 0;
     Xdotool({"mousemove", "500", "400"});
     ASSERT_TRUE(PumpUntil([] { return WS().CursorPos() == TPoint{500, 400}; }));
+    if (timer) {
+      ASSERT_TRUE(PumpUntil([&] { return ticks.Count > 0; })) << "ticks read the watch";
+    }
     WarpTo(c.to.X, c.to.Y);
     EXPECT_TRUE(PumpUntil([&] { return WS().CursorPos() == c.to; }));
-    if (timer) {
-      EXPECT_GT(ticks.Count, 0);
-      WS().StopTimer(timer);
-    }
+    if (timer) WS().StopTimer(timer);
   }
 }
 

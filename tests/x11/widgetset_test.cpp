@@ -1,11 +1,9 @@
 // The X11 backend's windows, as the X server and other clients see them.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -16,8 +14,6 @@
 #include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
-
-#include <X11/extensions/Xrandr.h>  // after the platform headers: Xlib macros
 
 namespace {
 
@@ -387,95 +383,6 @@ TEST_F(FormTest, MeasuringFollowsTheTextAndTheFont) {
   EXPECT_GT(WS().MeasureText("W", large).cy, one.cy);
   EXPECT_GE(one.cy, 11);
   EXPECT_EQ(WS().MeasureText("", plain).cx, 0);
-}
-
-// When the loop closes the fonts of a burst it gives back the stack below its own frame:
-// the frames above it (this test's, still running) keep what they hold, and the fonts,
-// opened again on pages given back, measure as before.
-TEST_F(FormTest, TheStackGivenBackAfterABurstOfTextLeavesLiveFramesAndMeasuresAlone) {
-  TFontSpec font;
-  font.Name = "Verdana";
-  font.Height = -13;
-  const TSize before = WS().MeasureText("Flonkie v1.05", font);
-  volatile unsigned char held[32 * 1024];
-  for (std::size_t i = 0; i < sizeof held; ++i) held[i] = static_cast<unsigned char>(i * 7 + 1);
-  for (int burst = 0; burst < 3; ++burst) {
-    SCOPED_TRACE("burst " + std::to_string(burst));
-    Fl::check();  // the loop waits: the fonts close, the stack below goes back
-    EXPECT_EQ(WS().MeasureText("Flonkie v1.05", font), before);
-  }
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < sizeof held; ++i)
-    if (held[i] != static_cast<unsigned char>(i * 7 + 1)) ++changed;
-  EXPECT_EQ(changed, 0u);
-}
-
-// At rest the font settings go; text read afresh after that measures as before, and a
-// font the toolkit keeps open (its menus') still works on the caches it holds.
-TEST_F(FormTest, TextMeasuresTheSameOnceTheFontSettingsAreReadAfresh) {
-  TFontSpec font;
-  font.Name = "Verdana";
-  font.Height = -13;
-  UseToolkit();
-  fl_font(FL_HELVETICA, 14);
-  const double kept = fl_width("Flonkie v1.05");
-  const TSize before = WS().MeasureText("Flonkie v1.05", font);
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    Fl::check();  // the loop waits: our fonts close
-    ForgetFontSettings();
-    EXPECT_EQ(fl_width("Flonkie v1.05"), kept);
-    EXPECT_EQ(WS().MeasureText("Flonkie v1.05", font), before);
-    fl_font(FL_HELVETICA_BOLD, 14 + round);  // a font the toolkit opens afresh
-    EXPECT_GT(fl_width("Flonkie v1.05"), 0.0);
-    fl_font(FL_HELVETICA, 14);
-  }
-}
-
-// Text only measured lets the font settings go once the loop waits; text drawn keeps them
-// a while, for the repaints that follow. The mark is a setting no settings file gives, so
-// it lasts exactly as long as the settings it was put on.
-TEST_F(FormTest, FontSettingsGoAfterMeasuringAndStayAfterDrawing) {
-  TFontSpec font;
-  font.Name = "Verdana";
-  font.Height = -13;
-  constexpr int kMark = 4321;
-  const auto mark = [] { ASSERT_TRUE(FcConfigSetRescanInterval(FcConfigGetCurrent(), kMark)); };
-  const auto marked = [] { return FcConfigGetRescanInterval(FcConfigGetCurrent()) == kMark; };
-  Fl::check();  // no earlier burst is still open
-  WS().MeasureText("Flonkie v1.05", font);
-  mark();
-  Fl::check();  // the loop waits: the fonts close
-  EXPECT_FALSE(marked()) << "measured only";
-
-  int marks = 0;
-  events_.OnPaint = [&](Canvas& c) {
-    c.DrawString(0, 0, "Flonkie v1.05", font, clBlack);
-    mark();
-    ++marks;
-  };
-  WindowParams p;
-  p.Bounds = {300, 300, 500, 360};
-  WS().ShowWindow(Form(p), ShowCommand::Show);
-  ASSERT_TRUE(PumpUntil([&] { return marks > 0; }));
-  Fl::check();
-  EXPECT_TRUE(marked()) << "drawn";
-  ForgetFontSettings();
-}
-
-// The toolkit's RandR (screen changes, its screens' sizes) is the program's own copy: no
-// shared one is mapped beside it.
-TEST_F(FormTest, TheToolkitFindsRandRInTheProgram) {
-  UseToolkit();
-  void* randr = dlopen("libXrandr.so.2", RTLD_LAZY);  // as the toolkit asks for it
-  ASSERT_NE(randr, nullptr);
-  EXPECT_EQ(dlsym(randr, "XRRSizes"), reinterpret_cast<void*>(&XRRSizes));
-  EXPECT_EQ(dlsym(randr, "XRRUpdateConfiguration"),
-            reinterpret_cast<void*>(&XRRUpdateConfiguration));
-  dlclose(randr);
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) EXPECT_EQ(line.find("libXrandr"), std::string::npos) << line;
 }
 
 TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
