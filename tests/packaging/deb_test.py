@@ -23,6 +23,10 @@ from blackbox_lib import Checks, desktop_env, read_state, running, wait_until  #
 build_dir, built, strip, cmake, version, state, scratch, link_map = sys.argv[1:9]
 APPSTREAM_ID = "org.flonkie.Flonkie"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
+# Shared libraries the program must take from Debian, with the packages that hold them.
+SHARED = {"libfltk1.3": "libfltk.so.1.3", "libstdc++6": "libstdc++.so.6",
+          "libgcc-s1": "libgcc_s.so.1", "libxext6": "libXext.so.6", "libxft2": "libXft.so.2",
+          "libxrandr2": "libXrandr.so.2", "libxi6": "libXi.so.6", "libsm6": "libSM.so.6"}
 checks = Checks()
 check = checks.check
 
@@ -108,12 +112,26 @@ def owner_of(library):
     return None
 
 
+def control_fields(info):
+    """The control paragraph that dpkg-deb -I prints, continuation lines joined."""
+    fields, key = {}, None
+    for line in info.splitlines():
+        m = re.match(r"^ ([A-Za-z][A-Za-z0-9-]*): ?(.*)$", line)
+        if m:
+            key = m.group(1)
+            fields[key] = m.group(2)
+        elif key and line.startswith("  "):
+            fields[key] += "\n" + line.strip()
+    return fields
+
+
 def check_control(deb, arch):
-    fields = {}
-    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends",
-                 "Description", "Homepage", "Installed-Size"):
-        fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
-    show("control", run("dpkg-deb", "-f", deb).stdout)
+    info = run("dpkg-deb", "-I", deb).stdout
+    show("dpkg-deb -I", info)
+    fields = control_fields(info)
+    fields = {name: fields.get(name, "") for name in (
+        "Package", "Version", "Architecture", "Section", "Maintainer", "Depends", "Recommends",
+        "Description", "Homepage", "Installed-Size")}
     check("Package is flonkie", fields["Package"] == "flonkie", fields["Package"])
     check("Version is the project version", fields["Version"] == version, fields["Version"])
     check("Architecture is the machine's", fields["Architecture"] == arch, fields["Architecture"])
@@ -122,6 +140,12 @@ def check_control(deb, arch):
           "\n" in fields["Description"])
     depends = fields["Depends"]
     check("Depends was computed (it names libc6)", re.search(r"(^|, )libc6\b", depends), depends)
+    # Debian's shared libraries, so that its security updates reach the program.
+    for package in SHARED:
+        check(f"Depends names {package}", re.search(rf"(^|, ){re.escape(package)}(?=$|[ ,])",
+                                                  depends), depends)
+    check("it recommends xdg-utils, which opens the web page",
+          re.search(r"(^|, )xdg-utils\b", fields["Recommends"]), fields["Recommends"])
     missing = depends_satisfied(depends)
     check("every dependency is met on this machine", not missing, f"{missing}")
     return depends
@@ -158,6 +182,9 @@ def check_program(root, depends):
             unpaid.append(f"{lib} ({owner})")
     check("every library it links directly comes from a package in Depends", not unpaid,
           f"{unpaid}; Depends: {depends}")
+    missing = sorted(set(SHARED.values()) - set(needed))
+    check("it links Debian's shared FLTK, C++ runtime and X libraries", not missing,
+          f"not linked: {missing}")
     return exe
 
 
@@ -303,8 +330,9 @@ def main():
     done = run("lintian", "--fail-on", "error", "--display-info", deb)
     show("lintian --display-info", done.stdout + done.stderr.replace(
         "running with root privileges is not recommended!", ""))
-    errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
-    check("lintian finds no error", done.returncode == 0 and not errors, f"{errors}")
+    found = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    check("lintian finds no error and no warning", done.returncode == 0 and not found,
+          f"{found}")
 
     if exe:
         check_window(exe)
