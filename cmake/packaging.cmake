@@ -125,6 +125,9 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   endforeach()
   install(FILES ${FLONKIE_PACKAGING_OUT}/flonkie.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${FLONKIE_PACKAGING_OUT}/changelog.gz DESTINATION ${docdir})
+  # What to start, and what stays behind after removal, for whoever finds the package installed.
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/README.in ${FLONKIE_PACKAGING_OUT}/README @ONLY)
+  install(FILES ${FLONKIE_PACKAGING_OUT}/README DESTINATION ${docdir})
 
   # Flonkie's own terms, then those of everything the link map says the program holds.
   configure_file(${FLONKIE_PACKAGING_DIR}/linux/copyright.in
