@@ -4,20 +4,24 @@ release it is for: its dependencies come from that release's archive, every dire
 installs is readable by everyone, a normal user can read its manual, and the installed program
 finds all its libraries in Debian's packages. Then apt removes it again.
 
-usage: clean_root_test.py DEB ROOTS SUITE MIRROR
+usage: clean_root_test.py DEB ROOTS SUITE MIRROR INSTALL_DEPS
 The root is made once by debootstrap into ROOTS/SUITE and kept; each run works on a copy.
+INSTALL_DEPS, the project's install script, is run there while another run seems to hold
+apt's locks: it has to wait for them, not fail.
 """
+import fcntl
 import glob
 import os
 import shutil
 import stat
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks  # noqa: E402
 
-deb, roots, suite, mirror = sys.argv[1:5]
+deb, roots, suite, mirror, install_deps = sys.argv[1:6]
 checks = Checks()
 check = checks.check
 # What a root's programs see: nothing of the caller's environment.
@@ -126,6 +130,34 @@ def check_libraries(root):
           not unowned, f"{unowned}")
 
 
+def check_lock_wait(root):
+    """install-deps.sh, with a list of one small package, while the package lists' lock and
+    then dpkg's are held for a few seconds each, as a package manager run would hold them."""
+    folder = os.path.join(root, "tmp", "deps")
+    os.makedirs(folder)
+    shutil.copy(install_deps, folder)
+    with open(os.path.join(folder, "deps-build.txt"), "w") as f:
+        f.write("hello\n")
+    locks = [open(os.path.join(root, p), "a+") for p in (
+        "var/lib/apt/lists/lock", "var/lib/dpkg/lock-frontend")]
+    for lock in locks:
+        fcntl.lockf(lock, fcntl.LOCK_EX)
+    timers = [threading.Timer(delay, lock.close) for delay, lock in zip((4, 8), locks)]
+    for timer in timers:
+        timer.start()
+    try:
+        done = in_root(root, "bash", "/tmp/deps/install-deps.sh", "build")
+    finally:
+        for timer in timers:
+            timer.join()
+    show("install-deps.sh build, the locks held", done)
+    check("install-deps.sh says it waits for the lock, then installs",
+          done.returncode == 0 and "waiting for it" in done.stderr and
+          "Waiting for cache lock" in done.stdout + done.stderr and
+          in_root(root, "dpkg-query", "-W", "-f", "${Status}", "hello").stdout ==
+          "install ok installed")
+
+
 def main():
     if os.geteuid() != 0:
         print("debootstrap and chroot take root: skipped")
@@ -154,6 +186,8 @@ def main():
         show("apt-get remove flonkie", done)
         check("apt removes it", done.returncode == 0 and
               not os.path.exists(os.path.join(root, "usr", "bin", "flonkie")))
+        check_lock_wait(root)
+        keep_downloads(root, pristine)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
