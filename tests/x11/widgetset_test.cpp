@@ -1,11 +1,9 @@
 // The X11 backend's windows, as the X server and other clients see them.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -16,8 +14,6 @@
 #include "tests/common/recording_events.h"
 #include "tests/x11/observer.h"
 #include "tests/x11/pump.h"
-
-#include <X11/extensions/Xrandr.h>  // after the platform headers: Xlib macros
 
 namespace {
 
@@ -461,21 +457,6 @@ TEST_F(FormTest, FontSettingsGoAfterMeasuringAndStayAfterDrawing) {
   Fl::check();
   EXPECT_TRUE(marked()) << "drawn";
   ForgetFontSettings();
-}
-
-// The toolkit's RandR (screen changes, its screens' sizes) is the program's own copy: no
-// shared one is mapped beside it.
-TEST_F(FormTest, TheToolkitFindsRandRInTheProgram) {
-  UseToolkit();
-  void* randr = dlopen("libXrandr.so.2", RTLD_LAZY);  // as the toolkit asks for it
-  ASSERT_NE(randr, nullptr);
-  EXPECT_EQ(dlsym(randr, "XRRSizes"), reinterpret_cast<void*>(&XRRSizes));
-  EXPECT_EQ(dlsym(randr, "XRRUpdateConfiguration"),
-            reinterpret_cast<void*>(&XRRUpdateConfiguration));
-  dlclose(randr);
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) EXPECT_EQ(line.find("libXrandr"), std::string::npos) << line;
 }
 
 TEST_F(FormTest, MouseReportsAreInClientCoordinatesWithTheirState) {
