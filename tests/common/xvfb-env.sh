@@ -102,11 +102,9 @@ SH
   # it through the abstract socket, which it cannot take from a live server. Where no mount
   # namespace is to be had (a chroot, a container whose root is no mount point), the lock
   # files of the displays started here keep it off them.
-  local own=()
-  if ((EUID == 0)) && unshare --mount --propagation private true 2>/dev/null; then
-    own=(unshare --mount --propagation private sh -c
-      'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
-  fi
+  local own=(unshare --mount --propagation private sh -c
+    'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
+  if ((EUID != 0)) || ! "${own[@]}" true 2>/dev/null; then own=(); fi
   case $wm in
     mutter-wayland)
       spawn "$state" "$state.wm.log" "${own[@]}" dbus-run-session -- mutter --headless --wayland \
