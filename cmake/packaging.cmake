@@ -125,6 +125,9 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   endforeach()
   install(FILES ${FLONKIE_PACKAGING_OUT}/flonkie.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${FLONKIE_PACKAGING_OUT}/changelog.gz DESTINATION ${docdir})
+  # What to start, and what stays behind after removal, for whoever finds the package installed.
+  configure_file(${FLONKIE_PACKAGING_DIR}/linux/README.in ${FLONKIE_PACKAGING_OUT}/README @ONLY)
+  install(FILES ${FLONKIE_PACKAGING_OUT}/README DESTINATION ${docdir})
 
   # Flonkie's own terms, then those of everything the link map says the program holds.
   configure_file(${FLONKIE_PACKAGING_DIR}/linux/copyright.in
@@ -163,15 +166,17 @@ elseif(FLONKIE_BACKEND STREQUAL "x11")
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ProgramURL}")
+  # Depends from the libraries the program links (dpkg-shlibdeps). Without xdg-open, "Go to
+  # Web Page" and the About box's link do nothing.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  # Same bytes from every build: the commit's time on every file, modes that ignore the umask.
-  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+  # Same bytes from every build: the commit's time on every file, and modes that ignore the
+  # umask, set when dpkg-deb writes the archive again.
   set(CPACK_PROJECT_CONFIG_FILE ${FLONKIE_PACKAGING_OUT}/cpack-config.cmake)
   file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
        "set(ENV{SOURCE_DATE_EPOCH} ${FLONKIE_SOURCE_DATE_EPOCH})\n")
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_modes.cmake
+                               ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake)
   # CPack puts the summary on the Description line itself; this is the text below it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Flonkie is a small cartoon character that floats over all other windows,
 up and to the right, and comes back in at the opposite edge of the screen.

@@ -47,8 +47,11 @@ case $mode in
 esac
 
 wanted=()
+# A here-string, not a process substitution: a fresh chroot may have no /dev/fd yet.
 for list in "${lists[@]}"; do
-  mapfile -t -O "${#wanted[@]}" wanted < <(read_list "$here/$list")
+  while IFS= read -r pkg; do
+    if [[ -n $pkg ]]; then wanted+=("$pkg"); fi
+  done <<<"$(read_list "$here/$list")"
 done
 wanted+=("${extra[@]}")
 
@@ -79,10 +82,33 @@ if ((EUID != 0)); then
   as_root=(sudo)
 fi
 
+# Another package manager run (a fresh machine's first boot, unattended upgrades) can hold
+# the locks for minutes: wait for it rather than fail. apt waits for dpkg's lock itself and
+# says so; its update does not wait for the package lists' lock, so it is asked again.
+lock_wait=900
+apt=(apt-get -o "DPkg::Lock::Timeout=$lock_wait")
+
+update() {
+  local deadline=$((SECONDS + lock_wait)) out said=
+  while ! out=$("${as_root[@]}" env LC_ALL=C "${apt[@]}" update 2>&1); do
+    if [[ $out != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    if [[ -z $said ]]; then
+      echo "install-deps: another package manager run holds the lock; waiting for it" \
+        "(at most $((lock_wait / 60)) minutes)" >&2
+      said=1
+    fi
+    sleep 2
+  done
+  printf '%s\n' "$out"
+}
+
 echo "install-deps: installing ${missing[*]}"
-"${as_root[@]}" apt-get update
+update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 
 still=()
 for pkg in "${missing[@]}"; do installed "$pkg" || still+=("$pkg"); done

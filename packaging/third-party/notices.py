@@ -20,7 +20,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 COMMON_LICENSES = "/usr/share/common-licenses"
 FULL_NAMES = {
     "GPL-3": "GNU General Public License version 3",
-    "LGPL-2": "GNU Library General Public License version 2",
     "LGPL-2.1": "GNU Lesser General Public License version 2.1",
 }
 

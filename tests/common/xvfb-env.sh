@@ -103,6 +103,12 @@ try_xvfb() {
     echo "XVFB_PID=$xvfb"
     echo "DISPLAY=:$display"
   } >>"$state"
+  # With -displayfd Xvfb writes no lock file. One in its name keeps a Wayland compositor's
+  # Xwayland off the number and its socket file, as X servers keep off each other's.
+  local lock=/tmp/.X$display-lock
+  if (set -o noclobber && printf '%10d\n' "$xvfb" >"$lock") 2>/dev/null; then
+    echo "XVFB_LOCK=$lock" >>"$state"
+  fi
   export DISPLAY=:$display
 }
 
@@ -124,12 +130,12 @@ SH
   unset DISPLAY
   # Its Xwayland takes a display number that looks free and first removes that number's
   # socket file, whoever's it is: its files go to a folder of its own, and clients reach
-  # it through the abstract socket, which it cannot take from a live server.
-  local own=()
-  if ((EUID == 0)); then
-    own=(unshare --mount --propagation private sh -c
-      'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
-  fi
+  # it through the abstract socket, which it cannot take from a live server. Where no mount
+  # namespace is to be had (a chroot, a container whose root is no mount point), the lock
+  # files of the displays started here keep it off them.
+  local own=(unshare --mount --propagation private sh -c
+    'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
+  if ((EUID != 0)) || ! "${own[@]}" true 2>/dev/null; then own=(); fi
   case $wm in
     mutter-wayland)
       spawn "$state" "$state.wm.log" "${own[@]}" dbus-run-session -- mutter --headless --wayland \
@@ -238,13 +244,13 @@ stop() {
   local state=$1
   [[ -f $state ]] || return 0
   # shellcheck disable=SC2034  # set by the state file, not read here
-  local XVFB_PID="" WM="" DISPLAY="" XAUTHORITY=""
+  local XVFB_PID="" XVFB_LOCK="" WM="" DISPLAY="" XAUTHORITY=""
   local -a WM_PIDS=()
   # shellcheck disable=SC1090
   source "$state"
   ((${#WM_PIDS[@]})) && end_groups "${WM_PIDS[@]}"
   [[ -n $XVFB_PID ]] && end_groups "$XVFB_PID"
-  rm -f "$state" "$state.display" "$state.session"
+  rm -f "$state" "$state.display" "$state.session" ${XVFB_LOCK:+"$XVFB_LOCK"}
 }
 
 case ${1:-} in

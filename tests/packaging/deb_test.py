@@ -2,7 +2,7 @@
 """The .deb: its control data, its files installed with dpkg into a scratch root, the three
 validators and lintian, and the installed program started on a private X display.
 
-usage: deb_test.py BUILD_DIR FLONKIE STRIP CMAKE VERSION DISPLAY_STATE SCRATCH LINK_MAP
+usage: deb_test.py BUILD_DIR FLONKIE STRIP CMAKE VERSION DISPLAY_STATE SCRATCH LINK_MAP SOURCE_DIR
 Run it with Debian's python3, for python3-xlib.
 """
 import gzip
@@ -20,9 +20,13 @@ from notices_check import check_notices
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks, desktop_env, read_state, running, wait_until  # noqa: E402
 
-build_dir, built, strip, cmake, version, state, scratch, link_map = sys.argv[1:9]
+build_dir, built, strip, cmake, version, state, scratch, link_map, source_dir = sys.argv[1:10]
 APPSTREAM_ID = "org.flonkie.Flonkie"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
+# Shared libraries the program must take from Debian, with the packages that hold them.
+SHARED = {"libfltk1.3": "libfltk.so.1.3", "libstdc++6": "libstdc++.so.6",
+          "libgcc-s1": "libgcc_s.so.1", "libxext6": "libXext.so.6", "libxft2": "libXft.so.2",
+          "libxrandr2": "libXrandr.so.2", "libxi6": "libXi.so.6", "libsm6": "libSM.so.6"}
 checks = Checks()
 check = checks.check
 
@@ -108,12 +112,26 @@ def owner_of(library):
     return None
 
 
+def control_fields(info):
+    """The control paragraph that dpkg-deb -I prints, continuation lines joined."""
+    fields, key = {}, None
+    for line in info.splitlines():
+        m = re.match(r"^ ([A-Za-z][A-Za-z0-9-]*): ?(.*)$", line)
+        if m:
+            key = m.group(1)
+            fields[key] = m.group(2)
+        elif key and line.startswith("  "):
+            fields[key] += "\n" + line.strip()
+    return fields
+
+
 def check_control(deb, arch):
-    fields = {}
-    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends",
-                 "Description", "Homepage", "Installed-Size"):
-        fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
-    show("control", run("dpkg-deb", "-f", deb).stdout)
+    info = run("dpkg-deb", "-I", deb).stdout
+    show("dpkg-deb -I", info)
+    fields = control_fields(info)
+    fields = {name: fields.get(name, "") for name in (
+        "Package", "Version", "Architecture", "Section", "Maintainer", "Depends", "Recommends",
+        "Description", "Homepage", "Installed-Size")}
     check("Package is flonkie", fields["Package"] == "flonkie", fields["Package"])
     check("Version is the project version", fields["Version"] == version, fields["Version"])
     check("Architecture is the machine's", fields["Architecture"] == arch, fields["Architecture"])
@@ -122,14 +140,27 @@ def check_control(deb, arch):
           "\n" in fields["Description"])
     depends = fields["Depends"]
     check("Depends was computed (it names libc6)", re.search(r"(^|, )libc6\b", depends), depends)
+    # Debian's shared libraries, so that its security updates reach the program.
+    for package in SHARED:
+        check(f"Depends names {package}", re.search(rf"(^|, ){re.escape(package)}(?=$|[ ,])",
+                                                  depends), depends)
+    check("it recommends xdg-utils, which opens the web page",
+          re.search(r"(^|, )xdg-utils\b", fields["Recommends"]), fields["Recommends"])
     missing = depends_satisfied(depends)
     check("every dependency is met on this machine", not missing, f"{missing}")
-    return depends
+    return fields
 
 
-def check_owners(listing):
+def check_owners(listing, deb_path):
     bad = [line for line in listing.splitlines() if " root/root " not in line]
     check("every file in the archive belongs to root", not bad, f"{bad}")
+    # Whatever the builder's umask: directories and programs 0755, other files 0644.
+    odd = [line for line in listing.splitlines()
+           if not line.startswith(("drwxr-xr-x ", "-rw-r--r-- ", "-rwxr-xr-x "))]
+    check("every mode in the archive is 0755 or 0644", not odd, f"{odd}")
+    members = run("ar", "tv", deb_path).stdout.splitlines()
+    check("the archive's own members are rw-r--r--", members and all(
+        m.startswith("rw-r--r-- ") for m in members), f"{members}")
 
 
 def check_program(root, depends):
@@ -158,10 +189,13 @@ def check_program(root, depends):
             unpaid.append(f"{lib} ({owner})")
     check("every library it links directly comes from a package in Depends", not unpaid,
           f"{unpaid}; Depends: {depends}")
+    missing = sorted(set(SHARED.values()) - set(needed))
+    check("it links Debian's shared FLTK, C++ runtime and X libraries", not missing,
+          f"not linked: {missing}")
     return exe
 
 
-def check_files(root):
+def check_files(root, homepage):
     share = os.path.join(root, "usr", "share")
     entry_path = os.path.join(share, "applications", "flonkie.desktop")
     if check("the desktop entry is installed", os.path.isfile(entry_path)):
@@ -175,6 +209,9 @@ def check_files(root):
               entry.get("Exec"))
         check("the entry's icon is the one installed", entry.get("Icon") == "flonkie",
               entry.get("Icon"))
+        check("it has keywords for the menu's search",
+              len([k for k in entry.get("Keywords", "").split(";") if k]) >= 2,
+              entry.get("Keywords"))
 
     for size in ICON_SIZES:
         icon = os.path.join(share, "icons", "hicolor", f"{size}x{size}", "apps", "flonkie.png")
@@ -192,6 +229,12 @@ def check_files(root):
         check("it launches the installed desktop entry",
               '<launchable type="desktop-id">flonkie.desktop</launchable>' in text)
         check("its release is the project version", f'<release version="{version}"' in text)
+        shot = re.search(r'<screenshot type="default">.*?<image type="source">([^<]+)</image>',
+                         text, re.S)
+        check("its screenshot is the project's own picture, on the web page",
+              shot and shot.group(1) == homepage + "docs/screenshot.png" and
+              os.path.isfile(os.path.join(source_dir, "docs", "screenshot.png")),
+              shot and shot.group(1))
 
     man = os.path.join(share, "man", "man6", "flonkie.6.gz")
     if check("the manual page is installed in section 6", os.path.isfile(man)):
@@ -201,6 +244,15 @@ def check_files(root):
                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
         show("man --warnings", done.stderr)
         check("man formats it without a warning", done.returncode == 0 and not done.stderr.strip())
+        sections = dict(re.findall(r"^\.SH (\S+)\n(.*?)(?=^\.SH |\Z)", page, re.M | re.S))
+        for variable in ("FLONKIE_SCALE", "GDK_SCALE", "DISPLAY", "XDG_CONFIG_HOME", "HOME"):
+            check(f"its ENVIRONMENT names {variable}",
+                  re.search(rf"^\.B {variable}$", sections.get("ENVIRONMENT", ""), re.M))
+        files = sections.get("FILES", "").replace(" ", "")
+        for place in ("autostart/Flonkie.desktop", "/run/user/", "~/.cache/flonkie/"):
+            check(f"its FILES names {place}", place in files, files)
+        check("it says how to remove the autostart entry",
+              "rm ~/.config/autostart/Flonkie.desktop" in page)
 
     doc = os.path.join(share, "doc", "flonkie")
     copyright_file = os.path.join(doc, "copyright")
@@ -219,6 +271,11 @@ def check_files(root):
         check("every licence named has its text once", sorted(named - {"MIT"}) == sorted(
             set(standalone) - {"MIT"}) and len(standalone) == len(set(standalone)),
             f"named {sorted(named)}, texts {standalone}")
+    readme = os.path.join(doc, "README")
+    if check("the README is installed", os.path.isfile(readme)):
+        text = open(readme, encoding="utf-8").read()
+        check("it says the autostart entry stays after removal and how to delete it",
+              "apt remove flonkie" in text and "rm ~/.config/autostart/Flonkie.desktop" in text)
     changelog = os.path.join(doc, "changelog.gz")
     if check("the changelog is installed", os.path.isfile(changelog)):
         first = gzip.open(changelog, "rt", encoding="utf-8").readline()
@@ -254,9 +311,9 @@ def main():
     deb = os.path.join(build_dir, f"flonkie_{version}_{arch}.deb")
     if not check("the package was built", os.path.isfile(deb), deb):
         return
-    depends = check_control(deb, arch)
+    fields = check_control(deb, arch)
     listing = run("dpkg-deb", "-c", deb).stdout
-    check_owners(listing)
+    check_owners(listing, deb)
 
     # dpkg itself installs it, into a root of its own: the machine's database stays untouched.
     root = os.path.join(scratch, "root")
@@ -276,7 +333,8 @@ def main():
     packaged = {p: f for p, f in files_under(os.path.join(root, "usr")).items()}
     wanted = {"bin/flonkie", "share/applications/flonkie.desktop",
               f"share/metainfo/{APPSTREAM_ID}.metainfo.xml", "share/man/man6/flonkie.6.gz",
-              "share/doc/flonkie/copyright", "share/doc/flonkie/changelog.gz"}
+              "share/doc/flonkie/copyright", "share/doc/flonkie/changelog.gz",
+              "share/doc/flonkie/README"}
     wanted |= {f"share/icons/hicolor/{s}x{s}/apps/flonkie.png" for s in ICON_SIZES}
     check("it holds exactly the expected files", set(packaged) == wanted,
           f"missing {sorted(wanted - set(packaged))}, extra {sorted(set(packaged) - wanted)}")
@@ -285,8 +343,8 @@ def main():
                                                                                    "dpkg"))})
     check("nothing lands outside /usr", not outside, f"{outside}")
 
-    exe = check_program(root, depends)
-    check_files(root)
+    exe = check_program(root, fields["Depends"])
+    check_files(root, fields["Homepage"])
 
     # cmake --install puts the same files in the same places.
     prefix = os.path.join(scratch, "cmake-install")
@@ -303,8 +361,9 @@ def main():
     done = run("lintian", "--fail-on", "error", "--display-info", deb)
     show("lintian --display-info", done.stdout + done.stderr.replace(
         "running with root privileges is not recommended!", ""))
-    errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
-    check("lintian finds no error", done.returncode == 0 and not errors, f"{errors}")
+    found = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    check("lintian finds no error and no warning", done.returncode == 0 and not found,
+          f"{found}")
 
     if exe:
         check_window(exe)

@@ -9,7 +9,6 @@ import re
 
 GCC = ("GCC runtime libraries", ["GCC RUNTIME LIBRARY EXCEPTION", "Version 3.1, 31 March 2009"])
 ZPL = "Redistributions in binary form must reproduce the accompanying"
-X11 = "Permission to use, copy, modify, distribute, and sell this software"
 # (linked file name, component the notices must name, phrases of its licence)
 WINDOWS = [
     ("libpthread.a", "winpthreads", ["Lockless Inc.", "Permission is hereby granted, free of"]),
@@ -21,18 +20,6 @@ WINDOWS += [(f"lib{n}.a", "mingw-w64 runtime", [ZPL]) for n in (
     "mingw32", "msvcrt", "moldname", "advapi32", "comdlg32", "gdi32", "kernel32", "ole32",
     "oleaut32", "shell32", "user32", "uuid", "winspool")]
 LINUX = [
-    ("libfltk.a", "FLTK", ["FLTK License", "GNU Library General Public License",
-                           "/usr/share/common-licenses/LGPL-2"]),
-    ("libXft.a", "libXft", ["Keith Packard", X11]),
-    ("libXcursor.a", "libXcursor", ["Keith Packard", X11]),
-    ("libXfixes.a", "libXfixes", ["Keith Packard", "Oracle"]),
-    ("libXrender.a", "libXrender", ["Keith Packard", "SuSE, Inc."]),
-    ("libXinerama.a", "libXinerama", ["Oracle", "Permission is hereby granted"]),
-    ("libXrandr.a", "libXrandr", ["Compaq Computer Corporation", "Dave Airlie"]),
-    ("libXi.a", "libXi", ["The Open Group", "Red Hat, Inc."]),
-    ("libXext.a", "libXext", ["The Open Group", X11]),
-    ("libSM.a", "libSM", ["The Open Group", X11]),
-    ("libICE.a", "libICE", ["The Open Group", X11]),
     ("*crt1.o", "GNU C Library", ["unlimited", "permission to link the compiled version"]),
     ("crt[in].o", "GNU C Library", ["unlimited", "permission to link the compiled version"]),
 ]

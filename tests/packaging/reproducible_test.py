@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the checked-out commit twice, in two fresh clones in folders of different names, one
-after the other, and compares what users download byte for byte; the build under test too,
-when its tree holds no change beyond that commit.
+after the other and each under its own umask, locale and time zone, and compares what users
+download byte for byte; the build under test too, when its tree holds no change beyond that
+commit.
 
 usage: reproducible_test.py SOURCE_DIR BUILD_DIR PRESET SCRATCH CMAKE FILE...
 FILE names the downloads relative to the build folder (globs allowed).
@@ -22,8 +23,11 @@ checks = Checks()
 check = checks.check
 
 
-def run(*args, cwd=None):
-    done = subprocess.run(args, cwd=cwd, capture_output=True, text=True, timeout=900)
+def run(*args, cwd=None, builder=None):
+    """BUILDER: (umask, environment) of the one who builds; the caller's by default."""
+    mask, env = builder or (-1, None)
+    done = subprocess.run(args, cwd=cwd, capture_output=True, text=True, timeout=900,
+                          umask=mask, env=env)
     if done.returncode != 0:
         print(f"---- {' '.join(args)} ----\n{done.stdout[-4000:]}\n{done.stderr[-4000:]}")
     return done
@@ -37,7 +41,7 @@ def downloads(top):
     return found
 
 
-def build(folder):
+def build(folder, builder):
     """A clone of the commit in FOLDER, configured and built as a user would, with its packages."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.dirname(folder), exist_ok=True)
@@ -46,14 +50,17 @@ def build(folder):
     if run("git", "-C", folder, "checkout", "--quiet", "--detach", commit).returncode != 0:
         return None
     env_free = [cmake, "-E", "env", "--unset=SOURCE_DATE_EPOCH"]
-    if run(*env_free, cmake, "--preset", preset, "-DBUILD_TESTING=OFF", cwd=folder).returncode:
+    if run(*env_free, cmake, "--preset", preset, "-DBUILD_TESTING=OFF", cwd=folder,
+           builder=builder).returncode:
         return None
-    if run(*env_free, cmake, "--build", "--preset", preset, cwd=folder).returncode:
+    if run(*env_free, cmake, "--build", "--preset", preset, cwd=folder,
+           builder=builder).returncode:
         return None
     out = os.path.join(folder, "build", preset)
     # The .deb is CPack's, made by the package target.
     if os.path.isfile(os.path.join(out, "CPackConfig.cmake")):
-        if run(*env_free, cmake, "--build", out, "--target", "package").returncode:
+        if run(*env_free, cmake, "--build", out, "--target", "package",
+               builder=builder).returncode:
             return None
     return out
 
@@ -69,14 +76,18 @@ if check("the source is a git checkout", commit, source):
     # Names of different lengths, so that a path anywhere in a binary shifts what follows it.
     first_dir = os.path.join(scratch, "a", "flonkie-first-clone")
     second_dir = os.path.join(scratch, "build-two", "another-place", "flonkie-second")
-    first = build(first_dir)
-    second = build(second_dir) if first else None
+    # A builder who keeps everything private, in a time zone east of Greenwich, and one with the
+    # usual umask, a UTF-8 locale and a time zone to the west.
+    private = (0o077, dict(os.environ, LC_ALL="C", TZ="XST-14"))
+    usual = (0o022, dict(os.environ, LC_ALL="C.UTF-8", TZ="YST+12"))
+    first = build(first_dir, private)
+    second = build(second_dir, usual) if first else None
     if check("both clones build their packages", first and second):
         one, two = downloads(first), downloads(second)
         check("every download was made", len(one) >= len(wanted) and set(one) == set(two),
               f"{sorted(one)} / {sorted(two)}")
         differ = sorted(f for f in one if one[f] != two.get(f))
-        check("the two builds are byte-identical", not differ, f"{differ}")
+        check("the two builds are byte-identical (umask 077 against 022)", not differ, f"{differ}")
         check("no build path is in a download", not leaked_paths(first, one, first_dir) and
               not leaked_paths(second, two, second_dir))
         dirty = run("git", "-C", source, "status", "--porcelain", "--untracked-files=no").stdout

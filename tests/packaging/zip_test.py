@@ -4,6 +4,7 @@
 usage: zip_test.py ZIP FLONKIE_EXE VERSION LINK_MAP
 """
 import os
+import struct
 import sys
 import zipfile
 
@@ -15,6 +16,21 @@ from blackbox_lib import Checks  # noqa: E402
 archive, built_exe, version, link_map = sys.argv[1:5]
 checks = Checks()
 check = checks.check
+
+
+def stripped(exe):
+    """A PE image with no COFF symbol table and no debug sections (their long names are "/N")."""
+    if exe[:2] != b"MZ":
+        return False
+    pe = struct.unpack_from("<I", exe, 0x3C)[0]
+    if exe[pe:pe + 4] != b"PE\0\0":
+        return False
+    sections, _, symbols_at, symbols = struct.unpack_from("<HIII", exe, pe + 6)
+    optional = struct.unpack_from("<H", exe, pe + 20)[0]
+    table = pe + 24 + optional
+    names = [exe[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
+    return symbols_at == 0 and symbols == 0 and not any(
+        n.startswith((b"/", b".debug")) for n in names)
 
 
 def main():
@@ -29,8 +45,9 @@ def main():
             notices = z.read("THIRD-PARTY-NOTICES.txt").decode("utf-8-sig")
             check_notices(check, "zip", notices, link_map, windows=True)
         if "flonkie.exe" in names:
-            check("flonkie.exe is the program as built",
-                  z.read("flonkie.exe") == open(built_exe, "rb").read())
+            exe = z.read("flonkie.exe")
+            check("flonkie.exe is the program as built", exe == open(built_exe, "rb").read())
+            check("flonkie.exe is stripped: no symbols, no debug information", stripped(exe))
         if "README.txt" not in names:
             return
         raw = z.read("README.txt")

@@ -191,6 +191,11 @@ def main():
         print("a user of the test's own takes root: skipped")
         sys.exit(77)
     if os.environ.get("FLONKIE_GUARD_NAMESPACE") != "1":
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                               capture_output=True, text=True)
+        if probe.returncode != 0:
+            print(f"no mount namespace to be had here ({probe.stderr.strip()}): skipped")
+            sys.exit(77)
         os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "--",
                                sys.executable, *sys.argv],
                    {**os.environ, "FLONKIE_GUARD_NAMESPACE": "1"})
