@@ -105,10 +105,10 @@ extern "C" void* __wrap_dlopen(const char* file, int flags) {
   return __real_dlopen(randr ? nullptr : file, flags);
 }
 
-Display* XDisplay() {
+Display* OpenedXDisplay() {
   static Display* display = [] {
     Display* d = XOpenDisplay(nullptr);
-    if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+    if (!d) return d;
     // The user's font settings as they are, but a closed font really goes.
     FcPattern* defaults = FcPatternCreate();
     XftDefaultSubstitute(d, DefaultScreen(d), defaults);
@@ -118,6 +118,12 @@ Display* XDisplay() {
     return d;
   }();
   return display;
+}
+
+Display* XDisplay() {
+  Display* d = OpenedXDisplay();
+  if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+  return d;
 }
 
 void UseToolkit() {
@@ -240,7 +246,7 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
     if (p.Stacking == ZOrder::Bottom)
       XLowerWindow(fl_display, fl_xid(form));
     else
-      XRaiseWindow(fl_display, fl_xid(form));
+      RaiseForm(fl_xid(form));
   }
   if (p.Activate && form->Showing()) {
     ActivateForm(*form);
@@ -310,7 +316,7 @@ void X11Widgetset::LookOutside() {
   }
   if (!report.OthersRestacked) return;
   for (const auto& [handle, form] : forms_)
-    if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
+    if (form->OwnStacking() && form->Showing()) RaiseForm(fl_xid(form));
 }
 
 void X11Widgetset::Sync() {

@@ -23,6 +23,10 @@ struct GuardPlaces {
 // This user's: /run/user/<uid>, the home from the password database, the node name.
 GuardPlaces UserGuardPlaces();
 
+// Whether `name` can name a guard: a plain file name, as a kernel object's name has no
+// backslash either.
+bool IsGuardName(std::string_view name);
+
 struct GuardResult {
   // 0 when this call got the lock; 183 (ERROR_ALREADY_EXISTS) when it is held, whether
   // by another process or by an earlier call in this one; another Win32 error when the
