@@ -79,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* root = new TFuzzRoot(Application);
   try {
     LoadLayout(*root, layout);
-    // What loaded must also paint and tick without harm.
-    if (root->HandleAllocated()) Headless().Render(root->Handle());
+    // What loaded must also paint and tick without harm. Painted only up to what a
+    // screen can show (two 8K screens side by side): a stored size of millions of
+    // pixels would measure the harness's memory, not find a fault.
+    constexpr std::int32_t kLargestSide = 2 * 7680;
+    const bool onAScreen = root->Width() <= kLargestSide && root->Height() <= kLargestSide;
+    if (root->HandleAllocated() && onAScreen) Headless().Render(root->Handle());
     Headless().Advance(1000);
   } catch (const EReadError&) {
   }
