@@ -107,7 +107,8 @@ void TF_Flonkie::LoadWWinzoz(TObject*) {
   } else {
     const AnsiString path = ParamStr(0);
     // Nothing to start at log-in: say so rather than write a value that names nothing.
-    if (path.empty()) throw EInvalidOperation("The program's own file cannot be found: nothing to start at log-in");
+    if (path.empty())
+      throw EInvalidOperation("The program's own file cannot be found: nothing to start at log-in");
     WriteRegValue(RunRoot, RunKey, ProgramName, RunValueFor(path));
     m_lww->SetChecked(true);
   }

@@ -46,7 +46,7 @@ ArbiterResult ClaimDisplay(Display* d, const std::string& name) {
   XUngrabServer(d);
   XSync(d, False);
   XSetErrorHandler(previous);
-  if (ClaimErrors() != 0) return {ArbiterResult::Outcome::Undecided,
-                                  "the X server refused the selection " + selection};
+  if (ClaimErrors() != 0)
+    return {ArbiterResult::Outcome::Undecided, "the X server refused the selection " + selection};
   return result;
 }

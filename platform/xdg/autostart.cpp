@@ -189,8 +189,8 @@ int ReadAutostartEntry(const std::string& file, std::string_view exe, std::strin
   std::string content;
   struct stat st {};
   // Larger than any entry of ours could be is another's, and is not read into memory.
-  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              st.st_size <= static_cast<off_t>(kMaxEntrySize);
+  bool read =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kMaxEntrySize);
   if (read) {
     char buffer[65536];
     ssize_t n = 0;

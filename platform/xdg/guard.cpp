@@ -206,8 +206,7 @@ bool IsGuardName(std::string_view name) {
 
 GuardResult TakeInstanceLock(const std::string& name, std::string_view display,
                              const GuardPlaces& places) {
-  if (!IsGuardName(name))
-    return {kErrorInvalidName, {}, "not a file name: " + name};
+  if (!IsGuardName(name)) return {kErrorInvalidName, {}, "not a file name: " + name};
   const std::string key = Escaped(name) + "@" + Escaped(CanonicalDisplay(display));
   std::string problems;
   if (!places.RuntimeDir.empty()) {

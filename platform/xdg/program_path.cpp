@@ -9,7 +9,8 @@ constexpr std::string_view kDeleted = " (deleted)";
 constexpr std::size_t kLongestLink = std::size_t{1} << 16;  // far beyond the kernel's own
 
 FileAtPath FileAt(const std::string& path) {
-  struct stat file {}, running {};
+  struct stat file {
+  }, running{};
   if (stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return FileAtPath::Missing;
   const bool same = stat("/proc/self/exe", &running) == 0 && running.st_dev == file.st_dev &&
                     running.st_ino == file.st_ino;
