@@ -83,10 +83,13 @@ def chosen_writes(program, entry, exe, what):
     """The start-up item was unchecked: choosing it writes our entry for `exe`."""
     program.choose_autostart()
     ours = entry_for(exe).splitlines()[3]
-    written = wait_until(lambda: os.path.getsize(entry) < 4096 and ours in open(entry).read(),
-                         10, "our entry")
+    def size():
+        return os.path.getsize(entry) if os.path.exists(entry) else None
+
+    written = wait_until(lambda: (size() or 4096) < 4096 and ours in open(entry).read(), 10,
+                         "our entry")
     check(f"{what}: unchecked, the item writes the entry for {exe}", written,
-          f"{os.path.getsize(entry)} bytes")
+          f"entry of {size()} bytes" if size() is not None else "checked: the entry removed")
 
 
 def test_sizes(look, home, env):
