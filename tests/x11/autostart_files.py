@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blackbox_lib import Checks, desktop_env, region_block, stop, wait_until  # noqa: E402
 from own_server import OwnServer  # noqa: E402
+from xlook import Look, interior, points, xdotool  # noqa: E402
 
 flonkie, region_file = map(os.path.abspath, sys.argv[1:3])
 checks = Checks()
@@ -44,7 +45,6 @@ class Program:
         if not check(f"{what}: the mascot comes up", w, f"exit {self.proc.poll()}"):
             return False
         rects = region_block(region_file)[1]
-        from xlook import points
         check(f"{what}: shaped", self.look.shape_points(w, 0) == points(rects))
         at = self.look.position(w)
         check(f"{what}: drifting",
@@ -53,7 +53,6 @@ class Program:
         return True
 
     def choose_autostart(self):
-        from xlook import interior, xdotool
         rects = region_block(region_file)[1]
         screen = self.look.screen
 
@@ -197,8 +196,7 @@ def test_unknown_path(look, home, env):
 
 def main():
     server = OwnServer()
-    os.environ["DISPLAY"] = server.display
-    from xlook import Look
+    os.environ["DISPLAY"] = server.display  # for xdotool
     try:
         look = Look(server.display, quiet=True)
         with tempfile.TemporaryDirectory() as home:

@@ -16,19 +16,12 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blackbox_lib import Checks, exit_code, stop, wait_until  # noqa: E402
+from blackbox_lib import Checks, exit_code, in_own_mount_namespace, stop, wait_until  # noqa: E402
 from own_server import OwnServer  # noqa: E402
 
 flonkie = sys.argv[1]
 checks = Checks()
 check = checks.check
-
-
-def shown(proc, display):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
-                            "--name", "^Flonkie$"], capture_output=True, text=True,
-                           env={**os.environ, "DISPLAY": display})
-    return bool(found.stdout.strip())
 
 
 def start(env):
@@ -52,7 +45,7 @@ def one_survivor(server, envs, what):
         check(f"{what}: silently", not any(said), f"{said}")
         if running:
             check(f"{what}: and the one that runs shows its mascot",
-                  wait_until(lambda: shown(running[0], server.display), 30, "the mascot"))
+                  wait_until(lambda: server.shows(running[0]), 30, "the mascot"))
     finally:
         for p in procs:
             stop(p, signal.SIGTERM)
@@ -80,7 +73,7 @@ def test_runtime_appears(server):
     plain = {k: v for k, v in os.environ.items() if k != "XDG_RUNTIME_DIR"}
     first = start({**plain, "DISPLAY": server.display})
     try:
-        up = wait_until(lambda: shown(first, server.display), 30, "the first mascot",
+        up = wait_until(lambda: server.shows(first), 30, "the first mascot",
                         give_up=lambda: first.poll() is not None)
         check("with no runtime directory the first copy comes up", up, f"exit {first.poll()}")
         os.mkdir(runtime, 0o700)
@@ -97,13 +90,7 @@ def test_runtime_appears(server):
 
 
 def main():
-    if os.geteuid() != 0:
-        print("a /run/user of the test's own takes root: skipped")
-        sys.exit(77)
-    if os.environ.get("FLONKIE_GUARD_NAMESPACE") != "1":
-        os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "--",
-                               sys.executable, *sys.argv],
-                   {**os.environ, "FLONKIE_GUARD_NAMESPACE": "1"})
+    in_own_mount_namespace("a /run/user of the test's own")
     server = OwnServer()
     scratch = tempfile.mkdtemp(prefix="flonkie-display-")
     try:

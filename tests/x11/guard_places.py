@@ -17,7 +17,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from blackbox_lib import Checks, exit_code, running, wait_until  # noqa: E402
+from blackbox_lib import (Checks, exit_code, in_own_mount_namespace, running,  # noqa: E402
+                          wait_until)
 
 probe, flonkie = sys.argv[1:3]
 NOBODY = 65534
@@ -190,13 +191,7 @@ def test_no_place(user):
 
 
 def main():
-    if os.geteuid() != 0:
-        print("a user of the test's own takes root: skipped")
-        sys.exit(77)
-    if os.environ.get("FLONKIE_GUARD_NAMESPACE") != "1":
-        os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "--",
-                               sys.executable, *sys.argv],
-                   {**os.environ, "FLONKIE_GUARD_NAMESPACE": "1"})
+    in_own_mount_namespace("a user of the test's own")
     scratch = tempfile.mkdtemp(prefix="flonkie-places-")
     os.chmod(scratch, 0o755)
     try:

@@ -22,6 +22,13 @@ class OwnServer:
         return [f":{n}", f":{n}.0", f"unix:{n}", f"localhost:{n}", f"127.0.0.1:{n}",
                 f"{socket.gethostname()}:{n}"]
 
+    def shows(self, proc):
+        """Whether the process shows its mascot on this server."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                                "--name", "^Flonkie$"], capture_output=True, text=True,
+                               env={**os.environ, "DISPLAY": self.display})
+        return bool(found.stdout.strip())
+
     def close(self):
         self.proc.kill()
         self.proc.wait()

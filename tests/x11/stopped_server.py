@@ -23,20 +23,13 @@ checks = Checks()
 check = checks.check
 
 
-def shown(proc, display):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
-                            "--name", "^Flonkie$"], capture_output=True, text=True,
-                           env={**os.environ, "DISPLAY": display})
-    return bool(found.stdout.strip())
-
-
 def case(env, server, signals, within):
     what = " then ".join(signal.Signals(s).name for s in signals)
     proc = subprocess.Popen([flonkie], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
         if not check(f"{what}: the program comes up",
-                     wait_until(lambda: shown(proc, server.display), 30, "the mascot")):
+                     wait_until(lambda: server.shows(proc), 30, "the mascot")):
             return
         # Blocked in Xlib: a tick's requests and the ending's sync wait on the stopped server.
         server.proc.send_signal(signal.SIGSTOP)
@@ -53,7 +46,7 @@ def case(env, server, signals, within):
                              stderr=subprocess.DEVNULL)
     try:
         check(f"{what}: the display free again, the next copy comes up",
-              wait_until(lambda: shown(again, server.display), 30, "the next mascot",
+              wait_until(lambda: server.shows(again), 30, "the next mascot",
                          give_up=lambda: again.poll() is not None), f"exit {again.poll()}")
     finally:
         stop(again, signal.SIGTERM)
