@@ -25,9 +25,10 @@ int signalPipe[2] = {-1, -1};
 SmcConn session = nullptr;
 bool mayInteract = false;
 
-// Whether an ending signal came. The loop may be stuck where it cannot hear the pipe (in Xlib,
-// on a stopped server): a second one, or the alarm two seconds after the first (itself
-// an ending signal), ends the process at once, and what it held goes with it.
+// Whether an ending signal came. The loop may be stuck where it cannot hear the pipe
+// (in Xlib, on a stopped server): a second one, or the alarm two seconds after the
+// first (itself an ending signal), ends the process at once, and what it held goes
+// with it.
 volatile sig_atomic_t endingSignalCame = 0;
 constexpr unsigned kAnswerSeconds = 2;
 

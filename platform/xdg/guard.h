@@ -1,6 +1,7 @@
 #pragma once
-// The single-instance guard: one lock file per user and X display, held with flock for
-// as long as the process lives, in a directory that only this user can make. Where it
+// The single-instance guard where the X server cannot decide it (no display reached, a
+// server that refuses the selection): one lock file per user and X display, held with
+// flock for as long as the process lives, in a directory that only this user can make. Where it
 // lives is found from the user's id alone, so a copy started by su, ssh or cron finds
 // the same lock as the login's own.
 #include <cstdint>
