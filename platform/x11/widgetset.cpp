@@ -43,10 +43,13 @@ bool Banded(const std::vector<TRect>& rects) {
 XErrorHandler defaultErrorHandler = nullptr;
 
 // Another client may destroy a window of ours at any time; what we ask of it before we
-// hear of that fails harmlessly. Every other error is reported as it always was.
+// hear of that fails harmlessly. So does a restack below a message box that the window
+// manager framed meanwhile: the frame's restack comes next. Every other error is
+// reported as it always was.
 int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
-                    (e->error_code == BadMatch && e->request_code == X_SetInputFocus);
+                    (e->error_code == BadMatch &&
+                     (e->request_code == X_SetInputFocus || e->request_code == X_ConfigureWindow));
   return gone ? 0 : defaultErrorHandler(d, e);
 }
 

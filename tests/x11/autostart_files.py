@@ -183,10 +183,8 @@ def test_unknown_path(look, home, env):
         check("and writes nothing", not os.path.exists(entry))
         if boxes:
             look.barrier()
-            order = [c.id for c in look.root.query_tree().children]
-            box, mascot = look.top_level(boxes[0]).id, look.top_level(p.window).id
-            check("the box is above the mascot", order.index(box) > order.index(mascot),
-                  f"box at {order.index(box)}, mascot at {order.index(mascot)}")
+            box, mascot = look.stacking(boxes[0]), look.stacking(p.window)
+            check("the box is above the mascot", box > mascot, f"box at {box}, mascot at {mascot}")
             for b in boxes:
                 look.send_delete(b)
             wait_until(lambda: not p.boxes(), 10, "the box to close")
