@@ -17,7 +17,8 @@ AnsiString RunValueFor(const AnsiString& path) {
 bool NamesExecutable(const AnsiString& stored, const AnsiString& path) {
   const AnsiString a = UpperStr(stored);
   const AnsiString b = UpperStr(path);
-  return a == b || a == '"' + b + '"';
+  // No known path names nothing, not even an empty value.
+  return !b.empty() && (a == b || a == '"' + b + '"');
 }
 
 std::int32_t RandomPlace(std::int32_t room) { return room > 0 ? Random(room) : 0; }
@@ -67,12 +68,9 @@ void TF_Flonkie::InitAll(TObject*) {
   CheckInstance();
   M_URL->SetHint(ProgramURL);
   M_TITLE->SetCaption(ProgramTitle);
-  // An unreadable Run value is reported, but the mascot still comes up.
-  try {
-    CheckRunValue();
-  } catch (const Exception& e) {
-    Application->ShowException(e.Message);
-  }
+  // An unreadable Run value is reported, but the mascot still comes up, whatever the
+  // failure (out of memory too).
+  Application->Guard([this] { CheckRunValue(); });
   Timer->SetEnabled(true);
   Img->SetLeft(0);
   Img->SetTop(0);
@@ -112,6 +110,9 @@ void TF_Flonkie::LoadWWinzoz(TObject*) {
     m_lww->SetChecked(false);
   } else {
     const AnsiString path = ParamStr(0);
+    // Nothing to start at log-in: say so rather than write a value that names nothing.
+    if (path.empty())
+      throw EInvalidOperation("The program's own file cannot be found: nothing to start at log-in");
     WriteRegValue(RunRoot, RunKey, ProgramName, RunValueFor(path));
     m_lww->SetChecked(true);
   }

@@ -74,7 +74,8 @@ TPoint DriftStep(TPoint position, std::uint8_t speed, TSize client, std::int32_t
 // The Run value for an executable path: quoted when it holds a space, so that the
 // command line cannot be read as a shorter path.
 AnsiString RunValueFor(const AnsiString& path);
-// Whether a stored Run value names `path`, ignoring the case of ASCII letters.
+// Whether a stored Run value names `path`, ignoring the case of ASCII letters; never
+// when the path is not known (empty).
 bool NamesExecutable(const AnsiString& stored, const AnsiString& path);
 
 // A drift step drawn from MinSpeed .. MaxSpeed, each as likely.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A long fuzz run: each fuzz target, optimised and with its sanitizers, searches for
-# SECONDS from a copy of its seeds, all targets side by side. Prints the executions
+# SECONDS from a copy of its seeds (region blocks, layouts, and layouts loaded into forms),
+# all targets side by side. Prints the executions
 # (total and per second) of each target and fails on any finding.
 #   bench/fuzz.sh [SECONDS]   default 900 (over 15 million executions a target here); builds the fuzz preset first
 set -Eeuo pipefail
@@ -10,11 +11,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 seconds=${1:-900}
 build=$bench_root/build/fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target region_fuzz layout_fuzz >/dev/null
+cmake --build --preset fuzz --target region_fuzz layout_fuzz load_fuzz >/dev/null
 
 work=$bench_out/fuzz
 rm -rf "$work"
-targets=(region layout)
+targets=(region layout load)
 fuzzers=()
 cleanup() {
   local p
@@ -25,7 +26,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/findings"
   cp "$bench_root/tests/fuzz/corpus/$t"/* "$work/$t/corpus/"
   dict=()
-  [[ -f $bench_root/tests/fuzz/$t.dict ]] && dict=(-dict="$bench_root/tests/fuzz/$t.dict")
+  words=$t
+  [[ $t == load ]] && words=layout  # the loader reads layouts too
+  [[ -f $bench_root/tests/fuzz/$words.dict ]] && dict=(-dict="$bench_root/tests/fuzz/$words.dict")
   "$build/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$work/$t/findings/" "${dict[@]}" \
     "$work/$t/corpus" >"$work/$t/log" 2>&1 &

@@ -124,9 +124,10 @@ class HeadlessWidgetset : public Widgetset {
 
   // In-memory registry: key path (upper-cased, no trailing backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
-  bool FailRegWrites = false;     // RegSetValue answers ERROR_ACCESS_DENIED
-  bool FailRegDeletes = false;    // RegDeleteValue of a value that is there does too
-  std::set<AnsiString> FailKeys;  // key paths whose open and create answer ERROR_ACCESS_DENIED
+  bool FailRegWrites = false;        // RegSetValue answers ERROR_ACCESS_DENIED
+  bool RegQueryOutOfMemory = false;  // RegQueryValue runs out of memory (std::bad_alloc)
+  bool FailRegDeletes = false;       // RegDeleteValue of a value that is there does too
+  std::set<AnsiString> FailKeys;     // key paths whose open and create answer ERROR_ACCESS_DENIED
 
   // Test helpers.
   void Advance(std::uint64_t ms);                       // fires due timers in time order

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/bitmap.h"
@@ -394,6 +395,7 @@ std::int32_t HeadlessWidgetset::QueryRegistryValue(RegKey key, const AnsiString&
                                                    RegValue& value) {
   const std::optional<AnsiString> path = OpenPath(key);
   if (!path) return kErrorInvalidHandle;
+  if (RegQueryOutOfMemory) throw std::bad_alloc();
   const auto& values = Registry[*path];
   const auto v = values.find(UpperCase(name));
   if (v == values.end()) return kErrorFileNotFound;

@@ -99,6 +99,7 @@ void X11Widgetset::ShowMessageBox(WindowHandle, const AnsiString& text, const An
   const std::string title = Utf8FromAnsi(caption);
   const std::string body = Utf8FromAnsi(text);
   fl_message_title(title.c_str());
+  const OpenBox open;
   if (icon == MessageIcon::Error)
     fl_alert("%s", body.c_str());
   else

@@ -26,10 +26,20 @@ int signalPipe[2] = {-1, -1};
 SmcConn session = nullptr;
 bool mayInteract = false;
 
+// Whether an ending signal came. The loop may be stuck where it cannot hear the pipe
+// (in Xlib, on a stopped server): a second one, or the alarm two seconds after the
+// first (itself an ending signal), ends the process at once, and what it held goes
+// with it.
+volatile sig_atomic_t endingSignalCame = 0;
+constexpr unsigned kAnswerSeconds = 2;
+
 void OnSignal(int) {
+  if (endingSignalCame) _exit(1);
+  endingSignalCame = 1;
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+  alarm(kAnswerSeconds);
   errno = saved;
 }
 

@@ -8,6 +8,8 @@
 // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) keep their default.
 // SIGPIPE and SIGXFSZ are ignored: they come from the program's own write, and that
 // write's error is what reports the trouble (a dead X connection, a file too big).
+// A second ending signal, or the loop not answering the first within two seconds, ends
+// the process at once with exit code 1.
 void InstallEndingSignals();
 
 // The signals whose disposition InstallEndingSignals changed, for a child to get back

@@ -12,22 +12,34 @@
 #include "platform/environment.h"
 #include "platform/resource_table.h"
 #include "platform/sysutils.h"
+#include "platform/x11/arbiter.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 #include "platform/xdg/errors.h"
 #include "platform/xdg/guard.h"
+#include "platform/xdg/program_path.h"
 
 extern char** environ;
 
 InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
+  if (!IsGuardName(name)) return InstanceGuard::Failed;
+  // The display's server decides; a lock file only where it cannot.
+  std::string undecided;
+  if (Display* d = OpenedXDisplay()) {
+    const ArbiterResult claim = ClaimDisplay(d, name);
+    if (claim.Result == ArbiterResult::Outcome::Won) return InstanceGuard::Created;
+    if (claim.Result == ArbiterResult::Outcome::Held) return InstanceGuard::AlreadyExists;
+    undecided = claim.Problem + "; ";
+  }
   const char* display = EnvironmentValue("DISPLAY");
   const GuardResult r = TakeInstanceLock(name, display ? display : "", UserGuardPlaces());
   if (r.LastError == kErrorSuccess) return InstanceGuard::Created;
   if (r.LastError == kErrorAlreadyExists) return InstanceGuard::AlreadyExists;
   if (r.LastError == kErrorInvalidName) return InstanceGuard::Failed;
   // Being unable to guard is no reason to show nothing: say so, and come up.
-  std::fprintf(stderr, "flonkie: cannot keep a second copy from starting: %s\n", r.Problem.c_str());
+  std::fprintf(stderr, "flonkie: cannot keep a second copy from starting: %s%s\n",
+               undecided.c_str(), r.Problem.c_str());
   return InstanceGuard::Created;
 }
 
@@ -82,12 +94,7 @@ bool X11Widgetset::AltDown() {
   return (mask & Mod1Mask) != 0;
 }
 
-AnsiString X11Widgetset::ModuleFileName() {
-  char buffer[4096];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
-  if (length <= 0 || length == static_cast<ssize_t>(sizeof(buffer))) return {};
-  return AnsiString(buffer, static_cast<std::size_t>(length));
-}
+AnsiString X11Widgetset::ModuleFileName() { return ProgramPath(); }
 
 bool X11Widgetset::OpenDocument(const AnsiString& target) {
   // Nobody waits for the opener: let the system reap it...

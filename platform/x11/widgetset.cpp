@@ -41,10 +41,13 @@ bool Banded(const std::vector<TRect>& rects) {
 XErrorHandler defaultErrorHandler = nullptr;
 
 // Another client may destroy a window of ours at any time; what we ask of it before we
-// hear of that fails harmlessly. Every other error is reported as it always was.
+// hear of that fails harmlessly. So does a restack below a message box that the window
+// manager framed meanwhile: the frame's restack comes next. Every other error is
+// reported as it always was.
 int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
-                    (e->error_code == BadMatch && e->request_code == X_SetInputFocus);
+                    (e->error_code == BadMatch &&
+                     (e->request_code == X_SetInputFocus || e->request_code == X_ConfigureWindow));
   return gone ? 0 : defaultErrorHandler(d, e);
 }
 
@@ -76,10 +79,10 @@ void InternAtOnce(Display* d) {
 
 }  // namespace
 
-Display* XDisplay() {
+Display* OpenedXDisplay() {
   static Display* display = [] {
     Display* d = XOpenDisplay(nullptr);
-    if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+    if (!d) return d;
     // The user's font settings as they are, but a closed font really goes (Xft's own
     // setting; at rest it keeps 150 kB of private memory and 380 kB of RSS off).
     FcPattern* defaults = FcPatternCreate();
@@ -90,6 +93,12 @@ Display* XDisplay() {
     return d;
   }();
   return display;
+}
+
+Display* XDisplay() {
+  Display* d = OpenedXDisplay();
+  if (!d) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+  return d;
 }
 
 void UseToolkit() {
@@ -209,7 +218,7 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
     if (p.Stacking == ZOrder::Bottom)
       XLowerWindow(fl_display, fl_xid(form));
     else
-      XRaiseWindow(fl_display, fl_xid(form));
+      RaiseForm(fl_xid(form));
   }
   if (p.Activate && form->Showing()) {
     ActivateForm(*form);
@@ -279,7 +288,7 @@ void X11Widgetset::LookOutside() {
   }
   if (!report.OthersRestacked) return;
   for (const auto& [handle, form] : forms_)
-    if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
+    if (form->OwnStacking() && form->Showing()) RaiseForm(fl_xid(form));
 }
 
 void X11Widgetset::Sync() { XSync(fl_display, False); }

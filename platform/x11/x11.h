@@ -18,5 +18,7 @@
 // The X connection, opened on first use. Measuring text needs nothing more, so a copy
 // of the program that ends early makes no window.
 Display* XDisplay();
+// The same, or null when the display cannot be reached.
+Display* OpenedXDisplay();
 // FLTK, on that connection; it makes a window of its own as it starts.
 void UseToolkit();

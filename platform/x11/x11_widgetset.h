@@ -102,6 +102,15 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   // What other clients did to our windows since the last tick, applied before the
   // tick's handlers run.
   void LookOutside();
+  // Raises a form of ours to the top, but below the program's open message box.
+  void RaiseForm(Window xid);
+  // Around a message box while it is open.
+  struct OpenBox {
+    OpenBox();
+    ~OpenBox();
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+  };
   // Where the program's screen lies on the X server's and how big its pixels are; read
   // on first use, which chooses the factor for good. Inline: every tick asks for it.
   const ScreenMap& Screen() {
@@ -135,6 +144,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
   void StartScreen();
   static int ScreenEvent(int);
+  static void BoxShown(void*);
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -152,6 +162,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   OutsideWatch::Report outside_;  // the last tick's, kept for its room
   Screens screens_;
   bool quit_ = false;
+  Window openBox_ = 0;  // the message box's X window while one is open
 };
 
 // The one instance, for the backend's own callbacks.

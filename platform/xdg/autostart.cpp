@@ -137,6 +137,10 @@ std::string AutostartEntryFor(std::string_view path) {
          "Exec=" +
          ExecValueFor(path) +
          "\n"
+         // Once the program is gone the session does not try to start it.
+         "TryExec=" +
+         EscapeString(path) +
+         "\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
 
@@ -185,12 +189,16 @@ int ReadAutostartEntry(const std::string& file, std::string_view exe, std::strin
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ENOENT : 0;
   std::string content;
   struct stat st {};
-  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Larger than any entry of ours could be is another's, and is not read into memory.
+  bool read =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kMaxEntrySize);
   if (read) {
     char buffer[65536];
     ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR))
+    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)) {
       if (n > 0) content.append(buffer, static_cast<std::size_t>(n));
+      if (content.size() > kMaxEntrySize) break;  // it grew as it was read
+    }
     read = n == 0;
   }
   close(fd);

@@ -1,5 +1,6 @@
 #pragma once
 // The XDG autostart entry that stands for the program's value under the Run key.
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -33,9 +34,12 @@ SessionEntry ReadSessionEntry(std::string_view content);
 // `exe` under the Windows comparison, since here it names another file.
 std::string RunValueText(const SessionEntry& entry, std::string_view exe);
 
+// An entry longer than this is not ours: ours is a few lines.
+constexpr std::size_t kMaxEntrySize = std::size_t{4} << 20;
+
 // Reads the entry at `file` as the Run value's text for `exe`. ENOENT when there is no
 // entry, or one the session never starts; 0 otherwise (the text empty when the file
-// cannot be read as an entry).
+// cannot be read as an entry, or is larger than kMaxEntrySize).
 int ReadAutostartEntry(const std::string& file, std::string_view exe, std::string& text);
 
 // Removes our temporary files in `dirFd` left by a write that never finished: regular

@@ -199,10 +199,14 @@ GuardPlaces UserGuardPlaces() {
   return places;
 }
 
+bool IsGuardName(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." &&
+         name != "..";
+}
+
 GuardResult TakeInstanceLock(const std::string& name, std::string_view display,
                              const GuardPlaces& places) {
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
-    return {kErrorInvalidName, {}, "not a file name: " + name};
+  if (!IsGuardName(name)) return {kErrorInvalidName, {}, "not a file name: " + name};
   const std::string key = Escaped(name) + "@" + Escaped(CanonicalDisplay(display));
   std::string problems;
   if (!places.RuntimeDir.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
-// The single-instance guard: one lock file per user and X display, held with flock for
-// as long as the process lives, in a directory that only this user can make. Where it
+// The single-instance guard where the X server cannot decide it (no display reached, a
+// server that refuses the selection): one lock file per user and X display, held with
+// flock for as long as the process lives, in a directory that only this user can make. Where it
 // lives is found from the user's id alone, so a copy started by su, ssh or cron finds
 // the same lock as the login's own.
 #include <cstdint>
@@ -22,6 +23,10 @@ struct GuardPlaces {
 
 // This user's: /run/user/<uid>, the home from the password database, the node name.
 GuardPlaces UserGuardPlaces();
+
+// Whether `name` can name a guard: a plain file name, as a kernel object's name has no
+// backslash either.
+bool IsGuardName(std::string_view name);
 
 struct GuardResult {
   // 0 when this call got the lock; 183 (ERROR_ALREADY_EXISTS) when it is held, whether

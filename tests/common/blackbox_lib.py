@@ -102,6 +102,23 @@ def running(proc, ending=signal.SIGKILL, timeout=10):
         stop(proc, ending, timeout)
 
 
+def in_own_mount_namespace(why):
+    """Runs the rest of the script as root in a mount namespace of its own (what it mounts
+    goes with it); elsewhere the script is skipped (77)."""
+    if os.geteuid() != 0:
+        print(f"{why} takes root: skipped")
+        sys.exit(77)
+    if os.environ.get("FLONKIE_OWN_MOUNTS") != "1":
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                               capture_output=True, text=True)
+        if probe.returncode != 0:
+            print(f"no mount namespace to be had here ({probe.stderr.strip()}): skipped")
+            sys.exit(77)
+        os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "--",
+                               sys.executable, *sys.argv],
+                   {**os.environ, "FLONKIE_OWN_MOUNTS": "1"})
+
+
 def desktop_env(home, **extra):
     """The environment for a program started in a scratch home of its own: its settings
     and its runtime directory (made private) are in there."""

@@ -136,6 +136,12 @@ class Look:
         except error.XError:
             return None
 
+    def stacking(self, w):
+        """Where w's top-level window is among the root's children, bottom first."""
+        order = [c.id for c in self.root.query_tree().children]
+        top = self.top_level(w)
+        return order.index(top.id) if top is not None and top.id in order else -1
+
     def top_level(self, w):
         """The root's child that holds w: the window manager's frame, or w itself."""
         while w is not None:

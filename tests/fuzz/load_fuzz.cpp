@@ -79,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* root = new TFuzzRoot(Application);
   try {
     LoadLayout(*root, layout);
-    // What loaded must also paint and tick without harm.
-    if (root->HandleAllocated()) Headless().Render(root->Handle());
+    // What loaded must also paint and tick without harm. Painted only up to what a
+    // screen can show (an 8K one, either way up): a stored size of millions of pixels
+    // would measure the harness's memory and time, not find a fault.
+    constexpr std::int64_t kLongSide = 7680, kShortSide = 4320;
+    const std::int64_t w = root->Width(), h = root->Height();
+    const bool onAScreen = w <= kLongSide && h <= kLongSide && w * h <= kLongSide * kShortSide;
+    if (root->HandleAllocated() && onAScreen) Headless().Render(root->Handle());
     Headless().Advance(1000);
   } catch (const EReadError&) {
   }

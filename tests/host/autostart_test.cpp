@@ -39,6 +39,8 @@ TEST(RunValue, NamesExecutableTable) {
     EXPECT_EQ(NamesExecutable(c.stored, path), c.names);
   }
   EXPECT_FALSE(NamesExecutable("C:\\A\\\xC9.exe", "C:\\A\\\xE9.exe")) << "only ASCII folds";
+  for (const char* stored : {"", "\"\""})
+    EXPECT_FALSE(NamesExecutable(stored, "")) << "no known path: " << stored;
 }
 
 TEST_F(Autostart, StartUpCheckTable) {
@@ -139,6 +141,44 @@ TEST_F(Autostart, ClickWritesThePathThenDeletesIt) {
     ASSERT_EQ(m.Menus.size(), 2u);
     EXPECT_TRUE(m.Menus[1][3].Checked) << "the menu shows the check mark";
   }
+}
+
+TEST_F(Autostart, AFailingCheckIsReportedAndTheMascotStillDrifts) {
+  h.RegQueryOutOfMemory = true;
+  SetRunValue(REG_SZ, h.ExePath);
+  bool checked = true;
+  TRect before, after;
+  bool shaped = false;
+  Run({[&] {
+    checked = F_Flonkie->m_lww->Checked();
+    shaped = h.Window(Mascot()).Region.has_value();
+    before = h.Window(Mascot()).Bounds;
+    h.Advance(100);
+    after = h.Window(Mascot()).Bounds;
+  }});
+  EXPECT_FALSE(checked);
+  ASSERT_EQ(h.Boxes.size(), 1u);
+  EXPECT_EQ(h.Boxes[0].Text, "Out of memory");
+  EXPECT_EQ(h.Boxes[0].Icon, MessageIcon::Error);
+  EXPECT_TRUE(shaped);
+  EXPECT_EQ(after.Left, before.Left + Speed) << "placed and drifting all the same";
+}
+
+TEST_F(Autostart, NoKnownPathNamesNothingAndIsNeverWritten) {
+  h.ExePath = "";
+  SetRunValue(REG_SZ, "");
+  bool checkedAtStart = true, checkedAfter = true;
+  Run({[&] {
+    checkedAtStart = F_Flonkie->m_lww->Checked();
+    Choose(3);
+    checkedAfter = F_Flonkie->m_lww->Checked();
+  }});
+  EXPECT_FALSE(checkedAtStart) << "an empty value does not name an unknown path";
+  EXPECT_FALSE(checkedAfter);
+  ASSERT_EQ(h.Boxes.size(), 1u);
+  EXPECT_EQ(h.Boxes[0].Text, "The program's own file cannot be found: nothing to start at log-in");
+  ASSERT_NE(RunValue(), nullptr);
+  EXPECT_EQ(Bytes(*RunValue()), "") << "the value is left as it was";
 }
 
 TEST_F(Autostart, FailedWriteLeavesTheCheckMarkAndTellsTheUser) {

@@ -272,6 +272,10 @@ def check_menu_autostart(w, env):
         choose_autostart(w)
         boxes = wait_until(lambda: message_boxes(w), 10, "the error box")
         check("a refused removal shows the error box", boxes)
+        if boxes:
+            look.barrier()
+            box, mascot = look.stacking(boxes[0]), look.stacking(w)
+            check("above the mascot", box > mascot, f"box at {box}, mascot at {mascot}")
         check("and leaves the entry as it was",
               os.path.exists(entry) and open(entry, "rb").read() == before)
         for b in boxes:

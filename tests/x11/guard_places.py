@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The single-instance guard for a real user of its own, started the ways a login, su, ssh
-and cron start it, with other users' directories in the way. Takes root: the user lives in
+"""The single-instance guard's lock file for a real user of its own, started the ways a
+login, su, ssh and cron start it, with other users' directories in the way. The lock
+decides only where no X server can: the probe's displays have none. Takes root: the user lives in
 a mount namespace of the test's own (its own /etc/passwd and /run/user); elsewhere the
 test is skipped (77).
 
@@ -16,10 +17,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from blackbox_lib import Checks, exit_code, running, wait_until  # noqa: E402
+from blackbox_lib import (Checks, exit_code, in_own_mount_namespace, running,  # noqa: E402
+                          wait_until)
 
 probe, flonkie = sys.argv[1:3]
 NOBODY = 65534
+# A display number no server has here: the lock file decides.
+N = 60999
 checks = Checks()
 check = checks.check
 
@@ -49,7 +53,7 @@ class User:
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=0755", "tmpfs", "/run/user"],
                        check=True)
 
-    def env(self, display=":0", **extra):
+    def env(self, display=f":{N}", **extra):
         base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display}
         return {**base, **extra}
 
@@ -102,20 +106,20 @@ def reset(user):
 
 def one_copy_however_started(user, what, where):
     """A copy as the login starts it holds the guard; every other way finds it held."""
-    login = user.env(":0", XDG_RUNTIME_DIR=user.runtime, HOME=user.home)
+    login = user.env(f":{N}", XDG_RUNTIME_DIR=user.runtime, HOME=user.home)
     first = Holder(user, login)
     check(f"{what}: the first copy gets the guard", first.status == "0", first.status)
     locks = user.locks()
     check(f"{what}: its lock is in {where}",
           len(locks) == 1 and locks[0].startswith(
               user.runtime if where == "the runtime directory" else user.home), f"{locks}")
-    others = [("no XDG_RUNTIME_DIR, another HOME (su, cron)", user.env(":0.0", HOME="/")),
-              ("XDG_RUNTIME_DIR=/tmp-like", user.env("unix:0", XDG_RUNTIME_DIR=user.shared)),
-              ("the display as a socket path", user.env("/tmp/.X11-unix/X0"))]
+    others = [("no XDG_RUNTIME_DIR, another HOME (su, cron)", user.env(f":{N}.0", HOME="/")),
+              ("XDG_RUNTIME_DIR=/tmp-like", user.env(f"unix:{N}", XDG_RUNTIME_DIR=user.shared)),
+              ("the display as a socket path", user.env(f"/tmp/.X11-unix/X{N}"))]
     for how, env in others:
         status, _ = take(user, env)
         check(f"{what}: a copy with {how} finds it held", status == "183", status)
-    for display in (":1", "otherhost:0"):
+    for display in (f":{N + 1}", f"otherhost:{N}"):
         status, _ = take(user, user.env(display))
         check(f"{what}: on display {display} a copy gets a guard of its own", status == "0",
               status)
@@ -153,7 +157,7 @@ def test_no_place(user):
     """No runtime directory and a home that is not the user's: reported, and it comes up."""
     reset(user)
     os.chown(user.home, NOBODY, NOBODY)
-    status, err = take(user, user.env(":0", HOME=user.home))
+    status, err = take(user, user.env(f":{N}", HOME=user.home))
     lines = err.strip().splitlines()
     check("with no usable place the guard says so in one line and lets the start go on",
           status == "0" and len(lines) == 1 and user.home in lines[0], f"{status} {err!r}")
@@ -182,23 +186,12 @@ def test_no_place(user):
         code = exit_code(proc, 30)
         err = proc.stderr.read().strip().splitlines() if code is not None else []
         check("it ends as usual", code == 1, f"exit {code}")
-        check("having said once why it is unguarded",
-              len(err) == 1 and "second copy" in err[0], f"{err}")
+        check("and says nothing: its display's server keeps the guard, no file is needed",
+              err == [], f"{err}")
 
 
 def main():
-    if os.geteuid() != 0:
-        print("a user of the test's own takes root: skipped")
-        sys.exit(77)
-    if os.environ.get("FLONKIE_GUARD_NAMESPACE") != "1":
-        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
-                               capture_output=True, text=True)
-        if probe.returncode != 0:
-            print(f"no mount namespace to be had here ({probe.stderr.strip()}): skipped")
-            sys.exit(77)
-        os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "--",
-                               sys.executable, *sys.argv],
-                   {**os.environ, "FLONKIE_GUARD_NAMESPACE": "1"})
+    in_own_mount_namespace("a user of the test's own")
     scratch = tempfile.mkdtemp(prefix="flonkie-places-")
     os.chmod(scratch, 0o755)
     try:

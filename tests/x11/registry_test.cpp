@@ -283,6 +283,10 @@ TEST_F(Autostart, TheEntryIsReadAsTheSessionStartsIt) {
       {"ours, hidden", ours + "Hidden=true\n", 2, ""},
       {"ours, switched off", ours + "X-GNOME-Autostart-enabled=false\n", 2, ""},
       {"ours past 64 KiB", "# " + std::string(100000, '#') + "\n" + ours, 0, exe},
+      {"ours at the size bound",
+       ours + "# " + std::string(kMaxEntrySize - ours.size() - 3, '#') + "\n", 0, exe},
+      {"ours one byte past the bound: not ours",
+       ours + "# " + std::string(kMaxEntrySize - ours.size() - 2, '#') + "\n", 0, ""},
       {"ours, then another Exec", ours + "Exec=/usr/bin/other\n", 0, "/usr/bin/other"},
   };
   for (const auto& c : cases) {

@@ -67,6 +67,20 @@ TEST(AutostartKeyFile, StringsAndBooleans) {
     EXPECT_EQ(KeyFileBoolean(bad), std::nullopt) << bad;
 }
 
+TEST(AutostartEntry, TryExecNamesTheProgramOfExec) {
+  for (const std::string& path : {kExe, std::string("/opt/a b\\c\td/flonkie")}) {
+    SCOPED_TRACE(path);
+    const auto file = ParseKeyFile(AutostartEntryFor(path));
+    ASSERT_TRUE(file);
+    const auto tryExec = file->Raw("Desktop Entry", "TryExec");
+    ASSERT_TRUE(tryExec);
+    EXPECT_EQ(KeyFileString(*tryExec), path);
+    const auto exec = KeyFileString(*file->Raw("Desktop Entry", "Exec"));
+    ASSERT_TRUE(exec);
+    EXPECT_EQ(ExecArguments(*exec), std::vector<std::string>{path});
+  }
+}
+
 TEST(AutostartEntry, ReadAsTheSessionReadsIt) {
   const std::string absent = "(absent)";
   const struct {

@@ -1,0 +1,34 @@
+"""An X server of a test's own (Xvfb, listening on TCP too), so that the test may stop
+it, and name it every way a client can."""
+import os
+import socket
+import subprocess
+
+
+class OwnServer:
+    def __init__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-listen", "tcp", "-screen", "0", "1024x768x24"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as r:
+            self.number = int(r.readline())
+        self.display = f":{self.number}"
+
+    def names(self):
+        """Every spelling of this server's name that reaches it."""
+        n = self.number
+        return [f":{n}", f":{n}.0", f"unix:{n}", f"localhost:{n}", f"127.0.0.1:{n}",
+                f"{socket.gethostname()}:{n}"]
+
+    def shows(self, proc):
+        """Whether the process shows its mascot on this server."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                                "--name", "^Flonkie$"], capture_output=True, text=True,
+                               env={**os.environ, "DISPLAY": self.display})
+        return bool(found.stdout.strip())
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
