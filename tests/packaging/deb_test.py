@@ -26,7 +26,7 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 # Shared libraries the program must take from Debian, with the packages that hold them.
 SHARED = {"libfltk1.3": "libfltk.so.1.3", "libstdc++6": "libstdc++.so.6",
           "libgcc-s1": "libgcc_s.so.1", "libxext6": "libXext.so.6", "libxft2": "libXft.so.2",
-          "libxrandr2": "libXrandr.so.2", "libxi6": "libXi.so.6", "libsm6": "libSM.so.6"}
+          "libxrandr2": "libXrandr.so.2", "libsm6": "libSM.so.6"}
 checks = Checks()
 check = checks.check
 
