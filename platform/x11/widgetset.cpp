@@ -10,6 +10,7 @@
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/session.h"
+#include "platform/x11/stacking.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 
@@ -239,6 +240,8 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
   if (p.Stacking != ZOrder::Keep && form->shown()) {
     if (p.Stacking == ZOrder::Bottom)
       XLowerWindow(fl_display, fl_xid(form));
+    else if (form->OwnStacking())
+      KeepAboveManaged(fl_display, fl_xid(form), false);
     else
       XRaiseWindow(fl_display, fl_xid(form));
   }
@@ -278,9 +281,11 @@ void X11Widgetset::ActivateForm(FormWindow& form) {
   if (!form.Enabled() || active_ == form.Handle()) return;
   active_ = form.Handle();
   if (form.shown()) {
+    // A window that keeps its own stacking gets the keyboard from a click only: typing
+    // meant for another program, as a session starts, must not come to us.
     if (Fl_X::ewmh_supported() && !form.OwnStacking())
       Fl_X::activate_window(fl_xid(&form));
-    else
+    else if (!form.OwnStacking())
       XSetInputFocus(fl_display, fl_xid(&form), RevertToParent, CurrentTime);
   }
   form.Activated();
@@ -310,7 +315,7 @@ void X11Widgetset::LookOutside() {
   }
   if (!report.OthersRestacked) return;
   for (const auto& [handle, form] : forms_)
-    if (form->OwnStacking() && form->Showing()) XRaiseWindow(fl_display, fl_xid(form));
+    if (form->OwnStacking() && form->Showing()) KeepAboveManaged(fl_display, fl_xid(form), false);
 }
 
 void X11Widgetset::Sync() {

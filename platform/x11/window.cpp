@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/x11/canvas.h"
+#include "platform/x11/stacking.h"
 #include "platform/x11/x11_widgetset.h"
 
 namespace {
@@ -251,7 +252,12 @@ bool FormWindow::Minimised() {
 // Minimised, a window of ours with no taskbar button would be lost to the user.
 void FormWindow::Restore() {
   const Window xid = fl_xid(this);
-  XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
+  if (OwnStacking()) {
+    XMapWindow(fl_display, xid);
+    KeepAboveManaged(fl_display, xid, false);
+  } else {
+    XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
+  }
   set_visible();
   if (!OwnStacking() && Fl_X::ewmh_supported())
     SendToRoot(xid, A("_NET_ACTIVE_WINDOW"), 1, static_cast<long>(fl_event_time));
@@ -284,6 +290,7 @@ void FormWindow::CreateNative() {
   ApplyShape();
   ws_.Sync();  // the window exists for the server before the watch selects on it
   ws_.Outside().Watch(xid, OwnStacking(), &pending_);
+  if (OwnStacking()) KeepAboveManaged(fl_display, xid, true);
   XMapWindow(fl_display, xid);
   set_visible();
   const int previous = Fl::e_number;

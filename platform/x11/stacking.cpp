@@ -1,0 +1,68 @@
+#include "platform/x11/stacking.h"
+
+#include <vector>
+
+std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
+                                     std::optional<std::size_t> ours) {
+  if (ours) {
+    // Upwards from ours, up to the first window ours must stay under.
+    std::optional<StackPlace> place;
+    for (std::size_t i = *ours; i < others.size() && others[i] != Covering::Override; ++i)
+      if (others[i] == Covering::Managed) place = StackPlace{i, false};
+    return place;
+  }
+  // Just come up: above the highest managed window, or under all of theirs if none.
+  std::optional<StackPlace> lowestOverride;
+  for (std::size_t i = others.size(); i-- > 0;) {
+    if (others[i] == Covering::Managed) return StackPlace{i, false};
+    if (others[i] == Covering::Override) lowestOverride = StackPlace{i, true};
+  }
+  return lowestOverride;
+}
+
+namespace {
+Covering Kind(Display* display, Window w) {
+  XWindowAttributes a{};
+  // A window gone meanwhile is nothing to see.
+  if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable ||
+      a.c_class != InputOutput)
+    return Covering::Neither;
+  return a.override_redirect ? Covering::Override : Covering::Managed;
+}
+}  // namespace
+
+void KeepAboveManaged(Display* display, Window xid, bool fresh) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, RootWindow(display, DefaultScreen(display)), &root, &parent, &children,
+                  &count))
+    return;
+  std::vector<Window> others;  // bottom to top
+  std::size_t below = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == xid)
+      below = others.size();
+    else
+      others.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  // Only as many windows are asked about as can change the answer, each a round trip:
+  // upwards to the first override-redirect window, or down to the first managed one.
+  // Those not asked about stay Neither, which PlaceAmong then passes over as it should.
+  std::vector<Covering> kinds(others.size(), Covering::Neither);
+  if (!fresh) {
+    for (std::size_t i = below; i < others.size(); ++i)
+      if ((kinds[i] = Kind(display, others[i])) == Covering::Override) break;
+  } else {
+    for (std::size_t i = others.size(); i-- > 0;)
+      if ((kinds[i] = Kind(display, others[i])) == Covering::Managed) break;
+  }
+  const std::optional<StackPlace> place =
+      PlaceAmong(kinds, fresh ? std::nullopt : std::optional<std::size_t>(below));
+  if (!place) return;
+  XWindowChanges changes{};
+  changes.sibling = others[place->Sibling];
+  changes.stack_mode = place->Under ? Below : Above;
+  XConfigureWindow(display, xid, CWSibling | CWStackMode, &changes);
+}
