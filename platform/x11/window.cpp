@@ -276,15 +276,18 @@ void FormWindow::Gone() {
 void FormWindow::CreateNative() {
   XSetWindowAttributes attr{};
   attr.event_mask = params_.Frame ? kManagedMask : kPlacedMask;
-  attr.colormap = fl_colormap;
+  argb_ = params_.Frame ? nullptr : ws_.Compositing().Visual();
+  attr.colormap = argb_ ? ws_.Compositing().VisualColormap() : fl_colormap;
   attr.border_pixel = 0;
   attr.bit_gravity = ForgetGravity;
   attr.override_redirect = OwnStacking() ? True : False;
   const Window xid = XCreateWindow(
       fl_display, RootWindow(fl_display, fl_screen), x(), y(), static_cast<unsigned>(w()),
-      static_cast<unsigned>(h()), 0, fl_visual->depth, InputOutput, fl_visual->visual,
+      static_cast<unsigned>(h()), 0, argb_ ? argb_->depth : fl_visual->depth, InputOutput,
+      argb_ ? argb_->visual : fl_visual->visual,
       CWBorderPixel | CWColormap | CWEventMask | CWBitGravity | CWOverrideRedirect, &attr);
   Fl_X::set_xid(this, xid);
+  if (!params_.Frame) RefuseShadow(xid);
   PaintWithoutExposure();
   SetHints(xid);
   ApplyShape();
@@ -372,6 +375,8 @@ void FormWindow::SetShape(std::vector<XRectangle> rects, bool banded, bool shape
 }
 
 void FormWindow::ApplyShape() {
+  surface_.Reshape();
+  if (argb_) redraw();
   if (!shown() || !ShapeAvailable()) return;
   const Window xid = fl_xid(this);
   for (int kind : {ShapeBounding, ShapeInput}) {
@@ -448,8 +453,7 @@ int FormWindow::handle(int event) {
   switch (event) {
     case FL_PUSH:
       // No window manager gives it the focus: a click does, as it would anywhere else.
-      if (OwnStacking() && enabled_ && shown())
-        XSetInputFocus(fl_display, fl_xid(this), RevertToParent, fl_event_time);
+      if (OwnStacking() && enabled_ && shown()) HoldKeyboard();
       if (reporting) {
         const TPoint p = ClientPoint();
         ReportMoveTo(p, 0);
@@ -475,6 +479,7 @@ int FormWindow::handle(int event) {
       ws_.FormFocused(handle_);
       return 1;
     case FL_UNFOCUS:
+      if (fl_xevent && fl_xevent->type == FocusOut) LetKeyboardGo(fl_xevent->xfocus);
       ws_.FormUnfocused(handle_);
       return 1;
     case FL_KEYBOARD:
@@ -496,7 +501,10 @@ void FormWindow::draw() {
   events_->WsPaint(canvas);
 }
 
-FormWindow::~FormWindow() { FreeBackground(); }
+FormWindow::~FormWindow() {
+  FreeBackground();
+  if (paintGc_ && fl_display) XFreeGC(fl_display, paintGc_);
+}
 
 // FLTK holds a new or enlarged window's paint back until its first exposure, which
 // never comes: exposures are the server's business here.
@@ -505,12 +513,13 @@ void FormWindow::PaintWithoutExposure() { Fl_X::i(this)->wait_for_expose = 0; }
 void FormWindow::FreeBackground() {
   if (background_ && fl_display) XFreePixmap(fl_display, background_);
   background_ = 0;
+  surface_.Free();
 }
 
 // The whole form is painted into the background pixmap, which the server then shows;
 // a move, an uncovering or a wrap at the screen's edge asks nothing of the program.
 void FormWindow::flush() {
-  make_current();
+  if (!argb_) make_current();
   Fl_X* x = Fl_X::i(this);
   if (x->region) XDestroyRegion(x->region), x->region = nullptr;
   const Window xid = fl_xid(this);
@@ -524,6 +533,9 @@ void FormWindow::flush() {
     backgroundW_ = w();
     backgroundH_ = h();
   }
+  const GC toolkitGc = fl_gc;
+  if (argb_ && !paintGc_) paintGc_ = XCreateGC(fl_display, background_, 0, nullptr);
+  if (argb_) fl_gc = paintGc_;
   // Copies between pixmaps never need an exposure: no NoExpose event for each.
   XSetGraphicsExposures(fl_display, fl_gc, False);
   fl_window = background_;
@@ -531,7 +543,15 @@ void FormWindow::flush() {
   draw();
   fl_pop_clip();
   fl_window = xid;
-  if (fresh) XSetWindowBackgroundPixmap(fl_display, xid, background_);
+  if (argb_) {
+    fl_gc = toolkitGc;
+    const ScreenMap& map = ws_.Screen();
+    const Pixmap shown = surface_.Fill(*argb_, background_, w(), h(), shape_,
+                                       -map.Scale(insets_.Left), -map.Scale(insets_.Top), shaped_);
+    XSetWindowBackgroundPixmap(fl_display, xid, shown);
+  } else if (fresh) {
+    XSetWindowBackgroundPixmap(fl_display, xid, background_);
+  }
   XClearWindow(fl_display, xid);
 }
 
@@ -591,4 +611,32 @@ TRect MeasureFrame(const WindowParams& params) {
   if (data) XFree(data);
   XDestroyWindow(fl_display, probe);
   return frame;
+}
+
+void FormWindow::FollowCompositor() {
+  if (!shown() || params_.Frame || (ws_.Compositing().Visual() != nullptr) == (argb_ != nullptr))
+    return;
+  const bool mapped = Showing();
+  hide();
+  if (mapped) show();
+}
+
+// Window managers take keys such as Alt+F4 by grabs on the root, which beat the focus of a
+// window they do not manage, and act on the window they think active: another program's.
+// An active grab beats theirs, so after a click the keyboard is ours alone, until the
+// focus goes elsewhere (a click on another window, our own dialog) or the window goes.
+void FormWindow::HoldKeyboard() {
+  const Window xid = fl_xid(this);
+  XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
+  keyboardHeld_ = XGrabKeyboard(fl_display, xid, False, GrabModeAsync, GrabModeAsync,
+                                fl_event_time) == GrabSuccess;
+}
+
+void FormWindow::LetKeyboardGo(const XFocusChangeEvent& e) {
+  // Our own grab moves the focus in name only; a window of ours inside does not count.
+  if (!keyboardHeld_ || e.mode == NotifyGrab || e.mode == NotifyUngrab ||
+      e.detail == NotifyInferior)
+    return;
+  keyboardHeld_ = false;
+  XUngrabKeyboard(fl_display, CurrentTime);
 }

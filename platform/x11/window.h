@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/compositor.h"
 #include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
@@ -51,6 +52,9 @@ class FormWindow final : public Fl_Window {
   void OutsideChange(const OutsideWatch::Change& change);
   // The form is going away: nothing is reported to it any more.
   void Detach() { events_ = nullptr; }
+  // A compositing manager came or went: a frameless window is made again in the visual
+  // that shows its outline.
+  void FollowCompositor();
 
  private:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
@@ -72,6 +76,8 @@ class FormWindow final : public Fl_Window {
   void ReportMoveTo(TPoint p, int heldButton);
   void FreeBackground();
   void PaintWithoutExposure();
+  void HoldKeyboard();
+  void LetKeyboardGo(const XFocusChangeEvent& e);
 
   X11Widgetset& ws_;
   WindowHandle handle_;
@@ -95,6 +101,12 @@ class FormWindow final : public Fl_Window {
   TPoint lastMouse_{-100000, -100000};  // on the screen
   Pixmap background_ = 0;               // the last paint, as big as the window
   int backgroundW_ = 0, backgroundH_ = 0;
+  // Drawn in a compositor's visual: the paint goes on through the surface, with a GC of
+  // the toolkit's visual (FLTK's own is made from the first window it draws on).
+  const XVisualInfo* argb_ = nullptr;
+  OutlineSurface surface_;
+  GC paintGc_ = 0;
+  bool keyboardHeld_ = false;  // grabbed after a click, until the focus goes elsewhere
 };
 
 // How far a window manager's frame reaches beyond a window with these params, asked

@@ -7,6 +7,7 @@
 
 #include "platform/timer_groups.h"
 #include "platform/widgetset.h"
+#include "platform/x11/compositor.h"
 #include "platform/x11/screens.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
@@ -78,6 +79,8 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
   OutsideWatch& Outside() { return watch_; }
+  // Whether a compositing manager runs, watched from the first question on.
+  Compositor& Compositing();
   // Waits until the server has done all that was asked of it, as XSync does, but by an
   // event to ourselves rather than a reply: Xlib holds the request of the last reply it
   // read open until a later packet comes, and meanwhile reads the socket once more at
@@ -119,6 +122,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
   void StartScreen();
   static int ScreenEvent(int);
+  static int CompositorEvent(int);
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -135,6 +139,8 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   OutsideWatch watch_;
   OutsideWatch::Report outside_;  // the last tick's, kept for its room
   Screens screens_;
+  Compositor compositor_;
+  bool compositorWatched_ = false;
   bool quit_ = false;
 };
 
