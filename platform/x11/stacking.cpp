@@ -21,13 +21,32 @@ std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
 }
 
 namespace {
+// Whether a window holds one a window manager manages: some managers (i3) make their
+// frames override-redirect.
+bool Frames(Display* display, Window w) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return false;
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  bool frames = false;
+  for (unsigned int i = 0; i < count && !frames; ++i) {
+    int n = 0;
+    Atom* props = XListProperties(display, children[i], &n);
+    for (int k = 0; k < n && !frames; ++k) frames = props[k] == wmState;
+    if (props) XFree(props);
+  }
+  if (children) XFree(children);
+  return frames;
+}
+
 Covering Kind(Display* display, Window w) {
   XWindowAttributes a{};
   // A window gone meanwhile is nothing to see.
   if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable ||
       a.c_class != InputOutput)
     return Covering::Neither;
-  return a.override_redirect ? Covering::Override : Covering::Managed;
+  return a.override_redirect && !Frames(display, w) ? Covering::Override : Covering::Managed;
 }
 }  // namespace
 

@@ -10,7 +10,7 @@
 
 // What another window is, as far as stacking goes.
 enum class Covering {
-  Managed,   // shown and not override-redirect
+  Managed,   // shown and not override-redirect, or a manager's frame that is
   Override,  // shown and override-redirect: its program keeps it where it wants it
   Neither,   // not shown, or input only: nothing to see
 };

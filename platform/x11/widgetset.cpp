@@ -280,6 +280,8 @@ void X11Widgetset::Activate(WindowHandle wnd) {
 void X11Widgetset::ActivateForm(FormWindow& form) {
   if (!form.Enabled() || active_ == form.Handle()) return;
   active_ = form.Handle();
+  for (const auto& [handle, other] : forms_)
+    if (other != &form) other->OtherFormActivated();
   if (form.shown()) {
     // A window that keeps its own stacking gets the keyboard from a click only: typing
     // meant for another program, as a session starts, must not come to us.

@@ -453,7 +453,7 @@ int FormWindow::handle(int event) {
   switch (event) {
     case FL_PUSH:
       // No window manager gives it the focus: a click does, as it would anywhere else.
-      if (OwnStacking() && enabled_ && shown()) HoldKeyboard();
+      if (OwnStacking() && enabled_ && shown()) Keyboard(KeyboardHold::Event::Click);
       if (reporting) {
         const TPoint p = ClientPoint();
         ReportMoveTo(p, 0);
@@ -474,12 +474,17 @@ int FormWindow::handle(int event) {
       return 1;
     case FL_ENTER:
     case FL_LEAVE:
+      if (OwnStacking())
+        Keyboard(event == FL_ENTER ? KeyboardHold::Event::Enter : KeyboardHold::Event::Leave);
       return 1;  // keeps the moves coming
     case FL_FOCUS:
       ws_.FormFocused(handle_);
       return 1;
     case FL_UNFOCUS:
-      if (fl_xevent && fl_xevent->type == FocusOut) LetKeyboardGo(fl_xevent->xfocus);
+      // Our own grab moves the focus in name only; a window of ours inside does not count.
+      if (fl_xevent && fl_xevent->type == FocusOut && fl_xevent->xfocus.mode != NotifyGrab &&
+          fl_xevent->xfocus.mode != NotifyUngrab && fl_xevent->xfocus.detail != NotifyInferior)
+        Keyboard(KeyboardHold::Event::FocusLost);
       ws_.FormUnfocused(handle_);
       return 1;
     case FL_KEYBOARD:
@@ -621,22 +626,21 @@ void FormWindow::FollowCompositor() {
   if (mapped) show();
 }
 
-// Window managers take keys such as Alt+F4 by grabs on the root, which beat the focus of a
-// window they do not manage, and act on the window they think active: another program's.
-// An active grab beats theirs, so after a click the keyboard is ours alone, until the
-// focus goes elsewhere (a click on another window, our own dialog) or the window goes.
-void FormWindow::HoldKeyboard() {
+// The keyboard grab that keeps keys such as Alt+F4 from the window managers' own grabs.
+void FormWindow::Keyboard(KeyboardHold::Event e) {
+  if (!shown()) return;
   const Window xid = fl_xid(this);
-  XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
-  keyboardHeld_ = XGrabKeyboard(fl_display, xid, False, GrabModeAsync, GrabModeAsync,
-                                fl_event_time) == GrabSuccess;
-}
-
-void FormWindow::LetKeyboardGo(const XFocusChangeEvent& e) {
-  // Our own grab moves the focus in name only; a window of ours inside does not count.
-  if (!keyboardHeld_ || e.mode == NotifyGrab || e.mode == NotifyUngrab ||
-      e.detail == NotifyInferior)
-    return;
-  keyboardHeld_ = false;
-  XUngrabKeyboard(fl_display, CurrentTime);
+  switch (keyboard_.On(e)) {
+    case KeyboardHold::Action::Grab:
+      XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
+      if (XGrabKeyboard(fl_display, xid, False, GrabModeAsync, GrabModeAsync, fl_event_time) !=
+          GrabSuccess)
+        keyboard_.On(KeyboardHold::Event::GrabRefused);
+      break;
+    case KeyboardHold::Action::Ungrab:
+      XUngrabKeyboard(fl_display, CurrentTime);
+      break;
+    case KeyboardHold::Action::Keep:
+      break;
+  }
 }

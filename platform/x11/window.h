@@ -6,6 +6,7 @@
 
 #include "platform/widgetset.h"
 #include "platform/x11/compositor.h"
+#include "platform/x11/keyboard_hold.h"
 #include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
@@ -55,6 +56,8 @@ class FormWindow final : public Fl_Window {
   // A compositing manager came or went: a frameless window is made again in the visual
   // that shows its outline.
   void FollowCompositor();
+  // Another window of ours was activated: the keyboard is for it.
+  void OtherFormActivated() { Keyboard(KeyboardHold::Event::OtherForm); }
 
  private:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
@@ -76,8 +79,7 @@ class FormWindow final : public Fl_Window {
   void ReportMoveTo(TPoint p, int heldButton);
   void FreeBackground();
   void PaintWithoutExposure();
-  void HoldKeyboard();
-  void LetKeyboardGo(const XFocusChangeEvent& e);
+  void Keyboard(KeyboardHold::Event e);
 
   X11Widgetset& ws_;
   WindowHandle handle_;
@@ -106,7 +108,7 @@ class FormWindow final : public Fl_Window {
   const XVisualInfo* argb_ = nullptr;
   OutlineSurface surface_;
   GC paintGc_ = 0;
-  bool keyboardHeld_ = false;  // grabbed after a click, until the focus goes elsewhere
+  KeyboardHold keyboard_;
 };
 
 // How far a window manager's frame reaches beyond a window with these params, asked

@@ -221,6 +221,16 @@ def check_alt_f4(home):
     d.sync()
 
 
+def wholly_on_screen(w):
+    g = w.get_geometry()
+
+    def on_screen():
+        x, y = look.position(w)
+        return 0 <= x <= SW - g.width and 0 <= y <= SH - g.height
+
+    wait_until(on_screen, 60, "the mascot wholly on the screen")
+
+
 def check_outline(home):
     before = screenshot()
     if before is None:
@@ -230,7 +240,8 @@ def check_outline(home):
         w = proc.mascot()
         if not checks.check("outline: the mascot appears", w, proc.output()):
             return
-        hold(2, "the mascot's first paints")
+        hold(1, "the mascot's first paints")
+        wholly_on_screen(w)
         with Still(proc):
             x, y = look.position(w)
             g = w.get_geometry()
@@ -311,7 +322,8 @@ def busy_neighbour(corner, seconds):
 
 def picture(proc, w):
     """The mascot as shown: each point of its outline on the screen, relative to the window,
-    with its pixel."""
+    with its pixel, once it is wholly on the screen."""
+    wholly_on_screen(w)
     with Still(proc):
         x, y = look.position(w)
         shot = screenshot()
@@ -351,9 +363,11 @@ def check_locker(home, name):
 
 def main(home):
     print(f"window manager {wm}, native build, screen {SW}x{SH}")
+    # First: the picture of the desktop without the mascot must hold nothing of another
+    # check's windows.
+    check_outline(home)
     check_focus(home)
     check_alt_f4(home)
-    check_outline(home)
     if wayland:
         note(f"{wm}: an X locker locks nothing on a Wayland compositor; no locker checks")
     else:

@@ -120,7 +120,7 @@ SH
         user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$runtime")
       fi
       cat >"$dir/sway.config" <<CONFIG
-xwayland enable
+xwayland force
 output HEADLESS-1 resolution 1024x768 bg #336699 solid_color
 exec sh -c "/usr/bin/python3 $here/xhost_user.py root; exec $report"
 CONFIG
