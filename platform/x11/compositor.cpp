@@ -12,18 +12,29 @@ namespace {
 Atom A(const char* name) { return XInternAtom(fl_display, name, False); }
 }  // namespace
 
+Compositor::~Compositor() {
+  if (watch_) {
+    Fl::remove_fd(ConnectionNumber(watch_));
+    XCloseDisplay(watch_);
+  }
+}
+
 void Compositor::Start() {
   started_ = true;
   const std::string name = "_NET_WM_CM_S" + std::to_string(fl_screen);
   selection_ = A(name.c_str());
   int error = 0;
-  if (XFixesQueryExtension(fl_display, &fixesEvents_, &error))
-    XFixesSelectSelectionInput(fl_display, RootWindow(fl_display, fl_screen), selection_,
+  watch_ = XOpenDisplay(DisplayString(fl_display));
+  if (watch_ && XFixesQueryExtension(watch_, &fixesEvents_, &error)) {
+    XFixesSelectSelectionInput(watch_, RootWindow(watch_, fl_screen), selection_,
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
-  else
-    fixesEvents_ = -1;  // a compositor that comes later goes unseen
+    XFlush(watch_);
+    Fl::add_fd(ConnectionNumber(watch_), FL_READ, Readable, this);
+  } else {
+    fixesEvents_ = -1;  // a compositor that comes or goes later goes unseen
+  }
   running_ = XGetSelectionOwner(fl_display, selection_) != 0;
   // A visual with an alpha channel that XRender knows how to draw into.
   haveVisual_ = XMatchVisualInfo(fl_display, fl_screen, 32, TrueColor, &visual_) != 0;
@@ -36,19 +47,24 @@ void Compositor::Start() {
         XCreateColormap(fl_display, RootWindow(fl_display, fl_screen), visual_.visual, AllocNone);
 }
 
-const XVisualInfo* Compositor::Visual() {
+const XVisualInfo* Compositor::Visual(void (*changed)()) {
+  changed_ = changed;
   if (!started_) Start();
   return running_ && haveVisual_ ? &visual_ : nullptr;
 }
 
-bool Compositor::Changed(const XEvent& e) {
-  if (!started_ || fixesEvents_ < 0 || e.type != fixesEvents_ + XFixesSelectionNotify) return false;
-  const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
-  if (notice.selection != selection_) return false;
-  const bool running = notice.subtype == XFixesSetSelectionOwnerNotify && notice.owner != 0;
-  if (running == running_) return false;
-  running_ = running;
-  return haveVisual_;
+void Compositor::Readable(int, void* data) {
+  auto* self = static_cast<Compositor*>(data);
+  const bool was = self->running_;
+  while (XPending(self->watch_)) {
+    XEvent e;
+    XNextEvent(self->watch_, &e);
+    if (e.type != self->fixesEvents_ + XFixesSelectionNotify) continue;
+    const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+    if (notice.selection == self->selection_)
+      self->running_ = notice.subtype == XFixesSetSelectionOwnerNotify && notice.owner != 0;
+  }
+  if (self->running_ != was && self->haveVisual_ && self->changed_) self->changed_();
 }
 
 Pixmap OutlineSurface::Fill(const XVisualInfo& visual, Pixmap paint, int w, int h,
@@ -102,20 +118,14 @@ void RefuseShadow(Window xid) {
                   reinterpret_cast<const unsigned char*>(&none), 1);
 }
 
-Compositor& X11Widgetset::Compositing() {
-  if (!compositorWatched_) {
-    compositorWatched_ = true;
-    Fl::add_handler(CompositorEvent);
-  }
-  return compositor_;
+const XVisualInfo* X11Widgetset::CompositorVisual() {
+  return compositor_.Visual(CompositorChanged);
 }
 
-int X11Widgetset::CompositorEvent(int) {
+void X11Widgetset::CompositorChanged() {
   X11Widgetset& ws = X11();
-  if (!fl_xevent || !ws.compositor_.Changed(*fl_xevent)) return 0;
   for (const auto& [handle, form] : ws.forms_) {
     form->FollowCompositor();
     if (form->Showing()) ws.ApplyPointerShape(*form);
   }
-  return 1;
 }

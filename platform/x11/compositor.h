@@ -13,17 +13,21 @@ class Compositor {
   Compositor() = default;
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;
+  ~Compositor();
 
   // The 32-bit visual to draw such a window in while a compositing manager runs (the
   // _NET_WM_CM_Sn selection has an owner), or null. The first call starts watching the
-  // selection's owner on the toolkit's connection.
-  const XVisualInfo* Visual();
+  // selection's owner; `changed` is called when a manager comes or goes.
+  const XVisualInfo* Visual(void (*changed)());
   Colormap VisualColormap() const { return colormap_; }
-  // Whether `e` told that a compositing manager came or went.
-  bool Changed(const XEvent& e);
 
  private:
   void Start();
+  static void Readable(int fd, void* self);
+  // The toolkit takes every XFixes selection notice on its own connection for its
+  // clipboard: the owner is watched on a connection of ours, read when it has something.
+  Display* watch_ = nullptr;
+  void (*changed_)() = nullptr;
   bool started_ = false;
   bool running_ = false;
   int fixesEvents_ = -1;  // the first event of XFixes; -1 without it

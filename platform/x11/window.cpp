@@ -276,8 +276,8 @@ void FormWindow::Gone() {
 void FormWindow::CreateNative() {
   XSetWindowAttributes attr{};
   attr.event_mask = params_.Frame ? kManagedMask : kPlacedMask;
-  argb_ = params_.Frame ? nullptr : ws_.Compositing().Visual();
-  attr.colormap = argb_ ? ws_.Compositing().VisualColormap() : fl_colormap;
+  argb_ = params_.Frame ? nullptr : ws_.CompositorVisual();
+  attr.colormap = argb_ ? ws_.CompositorColormap() : fl_colormap;
   attr.border_pixel = 0;
   attr.bit_gravity = ForgetGravity;
   attr.override_redirect = OwnStacking() ? True : False;
@@ -619,7 +619,7 @@ TRect MeasureFrame(const WindowParams& params) {
 }
 
 void FormWindow::FollowCompositor() {
-  if (!shown() || params_.Frame || (ws_.Compositing().Visual() != nullptr) == (argb_ != nullptr))
+  if (!shown() || params_.Frame || (ws_.CompositorVisual() != nullptr) == (argb_ != nullptr))
     return;
   const bool mapped = Showing();
   hide();

@@ -79,8 +79,10 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
   OutsideWatch& Outside() { return watch_; }
-  // Whether a compositing manager runs, watched from the first question on.
-  Compositor& Compositing();
+  // The visual that shows a frameless window's outline while a compositing manager runs,
+  // or null; the manager is watched from the first question on.
+  const XVisualInfo* CompositorVisual();
+  Colormap CompositorColormap() const { return compositor_.VisualColormap(); }
   // Waits until the server has done all that was asked of it, as XSync does, but by an
   // event to ourselves rather than a reply: Xlib holds the request of the last reply it
   // read open until a later packet comes, and meanwhile reads the socket once more at
@@ -122,7 +124,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::optional<OpenKey> ResolveKey(std::uintptr_t root, const AnsiString& subKey) const;
   void StartScreen();
   static int ScreenEvent(int);
-  static int CompositorEvent(int);
+  static void CompositorChanged();
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -140,7 +142,6 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   OutsideWatch::Report outside_;  // the last tick's, kept for its room
   Screens screens_;
   Compositor compositor_;
-  bool compositorWatched_ = false;
   bool quit_ = false;
 };
 

@@ -192,6 +192,11 @@ def interior_point(w):
 
 
 def check_alt_f4(home):
+    if wm == "sway":
+        # Its Xwayland finds the window under the pointer from the compositor's pointer
+        # focus, and a headless sway has no pointer for a click to come through.
+        note("sway: no pointer on its headless seat to click with; no Alt+F4 check")
+        return
     other = other_window(SW - 340, SH - 240, 300, 200)
     good, seen = 0, []
     for attempt in range(TRIES):
@@ -261,6 +266,67 @@ def check_outline(home):
     checks.check(f"outline: pixels around it are the desktop's (depth {g.depth}: no shadow, "
                  "halo or square)", not outside,
                  f"{len(outside)} differ, such as (x, y, now, before) {outside[:4]}")
+
+
+def depth_becomes(proc, depth):
+    """The mascot, once it is a window of that depth."""
+    def found():
+        for w in proc.windows("TF_Flonkie"):
+            try:
+                if w.get_geometry().depth == depth:
+                    return w
+            except error.XError:
+                pass
+        return None
+
+    return wait_until(found, 20, f"the mascot in a window of depth {depth}")
+
+
+def as_seen(proc, w):
+    """The mascot held still on the screen: (its outline's points, its place and size, the
+    screen's picture)."""
+    wholly_on_screen(w)
+    with Still(proc):
+        x, y = look.position(w)
+        g = w.get_geometry()
+        return outline(w), (x, y, g.width, g.height), screenshot()
+
+
+def stray_around(proc, w):
+    """The points around the outline that differ from the desktop's: seen against a picture
+    taken once the mascot moved on, away from where it was then."""
+    earlier, (x0, y0, _, _), before = as_seen(proc, w)
+    wait_until(lambda: abs(look.position(w)[0] - x0) > 40, 30, "the mascot to drift on")
+    inside, (x, y, width, height), now = as_seen(proc, w)
+    return [(px - x, py - y) for py in range(max(0, y - 16), min(SH, y + height + 16))
+            for px in range(max(0, x - 16), min(SW, x + width + 16))
+            if (px, py) not in inside and (px, py) not in earlier and
+            differs(pixel(now, px, py), pixel(before, px, py))]
+
+
+def check_compositor_comes_and_goes(home):
+    """On a bare display: a compositor with shadows starts, then ends, while the mascot
+    runs."""
+    with Program(home) as proc:
+        w = proc.mascot()
+        if not checks.check("compositor at run time: the mascot appears", w, proc.output()):
+            return
+        picom = subprocess.Popen(["picom", "--config", "/dev/null", "--backend", "xrender",
+                                  "--shadow"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            argb = depth_becomes(proc, 32)
+            stray = stray_around(proc, argb) if argb else None
+            checks.check("compositor at run time: once one runs, the mascot is drawn in 32 "
+                         "bits with nothing around its outline", argb and not stray,
+                         f"depth-32 window {bool(argb)}, {len(stray or [])} points around differ")
+        finally:
+            picom.kill()
+            picom.wait()
+        plain = depth_becomes(proc, d.screen().root_depth)
+        shaped = plain and len(plain.shape_get_rectangles(shape.SK.Bounding).rectangles) > 1
+        checks.check("compositor at run time: once it is gone, the mascot is a plain window "
+                     "cut by the X shape again", shaped,
+                     f"plain window {bool(plain)}, shaped {bool(shaped)}")
 
 
 def start_locker(name, home):
@@ -368,6 +434,8 @@ def main(home):
     check_outline(home)
     check_focus(home)
     check_alt_f4(home)
+    if wm == "none":
+        check_compositor_comes_and_goes(home)
     if wayland:
         note(f"{wm}: an X locker locks nothing on a Wayland compositor; no locker checks")
     else:
