@@ -633,9 +633,7 @@ void FormWindow::Keyboard(KeyboardHold::Event e) {
   switch (keyboard_.On(e)) {
     case KeyboardHold::Action::Grab:
       XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
-      if (XGrabKeyboard(fl_display, xid, False, GrabModeAsync, GrabModeAsync, fl_event_time) !=
-          GrabSuccess)
-        keyboard_.On(KeyboardHold::Event::GrabRefused);
+      KeyboardBack();
       break;
     case KeyboardHold::Action::Ungrab:
       XUngrabKeyboard(fl_display, CurrentTime);
@@ -643,4 +641,11 @@ void FormWindow::Keyboard(KeyboardHold::Event e) {
     case KeyboardHold::Action::Keep:
       break;
   }
+}
+
+void FormWindow::KeyboardBack() {
+  if (!keyboard_.Held() || !shown()) return;
+  if (XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+      GrabSuccess)
+    keyboard_.On(KeyboardHold::Event::GrabRefused);
 }

@@ -58,6 +58,8 @@ class FormWindow final : public Fl_Window {
   void FollowCompositor();
   // Another window of ours was activated: the keyboard is for it.
   void OtherFormActivated() { Keyboard(KeyboardHold::Event::OtherForm); }
+  // A grab of the toolkit's own (a menu's) took the keyboard from ours and let it go.
+  void KeyboardBack();
 
  private:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,

@@ -89,7 +89,9 @@ start_wayland() {
   echo "WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
 } >"$FLONKIE_WM_REPORT.part"
 mv "$FLONKIE_WM_REPORT.part" "$FLONKIE_WM_REPORT"
-exec sleep infinity
+# Held while the session lasts, for a compositor that ends with its command; "once" where
+# the compositor lets it go on its own, out of the reach of the group stop ends.
+[ "${1:-}" = once ] || exec sleep infinity
 SH
   chmod +x "$report"
   rm -f "$found"
@@ -122,7 +124,7 @@ SH
       cat >"$dir/sway.config" <<CONFIG
 xwayland force
 output HEADLESS-1 resolution 1024x768 bg #336699 solid_color
-exec sh -c "/usr/bin/python3 $here/xhost_user.py root; exec $report"
+exec sh -c "/usr/bin/python3 $here/xhost_user.py root; exec $report once"
 CONFIG
       echo "SWAY_RUNTIME=$runtime" >>"$state"
       echo "SWAY_USER=$( ((EUID == 0)) && echo nobody)" >>"$state"
