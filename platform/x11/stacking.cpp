@@ -21,30 +21,40 @@ std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
 }
 
 namespace {
-// Whether a window holds one a window manager manages: some managers (i3) make their
-// frames override-redirect.
-bool Frames(Display* display, Window w) {
+bool HasWmState(Display* display, Window w) {
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  int n = 0;
+  Atom* props = XListProperties(display, w, &n);
+  bool has = false;
+  for (int k = 0; k < n && !has; ++k) has = props[k] == wmState;
+  if (props) XFree(props);
+  return has;
+}
+
+// Whether a window holds, `levels` deep at most, one a window manager manages: some
+// managers (i3, fluxbox, icewm) make their frames override-redirect.
+bool Frames(Display* display, Window w, int levels = 3) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return false;
-  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  if (levels == 0 || !XQueryTree(display, w, &root, &parent, &children, &count)) return false;
   bool frames = false;
-  for (unsigned int i = 0; i < count && !frames; ++i) {
-    int n = 0;
-    Atom* props = XListProperties(display, children[i], &n);
-    for (int k = 0; k < n && !frames; ++k) frames = props[k] == wmState;
-    if (props) XFree(props);
-  }
+  for (unsigned int i = 0; i < count && !frames; ++i)
+    frames = HasWmState(display, children[i]) || Frames(display, children[i], levels - 1);
   if (children) XFree(children);
   return frames;
 }
 
 Covering Kind(Display* display, Window w) {
   XWindowAttributes a{};
-  // A window gone meanwhile is nothing to see.
+  // A window gone meanwhile is nothing to see, nor is one wholly off the screen (window
+  // managers keep small ones there for their own ends).
   if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable ||
       a.c_class != InputOutput)
+    return Covering::Neither;
+  const int outer = 2 * a.border_width;
+  if (a.x + a.width + outer <= 0 || a.y + a.height + outer <= 0 || a.x >= WidthOfScreen(a.screen) ||
+      a.y >= HeightOfScreen(a.screen))
     return Covering::Neither;
   return a.override_redirect && !Frames(display, w) ? Covering::Override : Covering::Managed;
 }

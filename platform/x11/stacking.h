@@ -12,7 +12,7 @@
 enum class Covering {
   Managed,   // shown and not override-redirect, or a manager's frame that is
   Override,  // shown and override-redirect: its program keeps it where it wants it
-  Neither,   // not shown, or input only: nothing to see
+  Neither,   // not shown, off the screen, or input only: nothing to see
 };
 
 struct StackPlace {
