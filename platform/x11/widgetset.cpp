@@ -236,13 +236,13 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
   const bool shown = form->Showing();
   if (ShownAfter(shown, p) != shown)
     ShowWindow(wnd, shown ? ShowCommand::Hide : ShowCommand::ShowNoActivate);
-  // Only the bottom lowers; the top and the topmost band both raise.
+  // Only the bottom lowers; the top and the topmost band both raise, but a window that
+  // keeps its own stacking is already as high as it may go (LookOutside keeps it there):
+  // a drag asks at every step.
   if (p.Stacking != ZOrder::Keep && form->shown()) {
     if (p.Stacking == ZOrder::Bottom)
       XLowerWindow(fl_display, fl_xid(form));
-    else if (form->OwnStacking())
-      KeepAboveManaged(fl_display, fl_xid(form), false);
-    else
+    else if (!form->OwnStacking())
       XRaiseWindow(fl_display, fl_xid(form));
   }
   if (p.Activate && form->Showing()) {
