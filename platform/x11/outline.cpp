@@ -25,6 +25,8 @@ void FormWindow::SetShape(std::vector<XRectangle> rects, bool banded, bool shape
 }
 
 void FormWindow::ApplyShape() {
+  surface_.Reshape();
+  if (argb_) redraw();
   if (!shown() || !ShapeAvailable()) return;
   const Window xid = fl_xid(this);
   for (int kind : {ShapeBounding, ShapeInput}) {

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/x11/hints.h"
+#include "platform/x11/stacking.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 
@@ -65,7 +66,12 @@ void FormWindow::MovedFromOutside(int x, int y) {
 // Minimised, a window of ours with no taskbar button would be lost to the user.
 void FormWindow::Restore() {
   const Window xid = fl_xid(this);
-  XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
+  if (OwnStacking()) {
+    XMapWindow(fl_display, xid);
+    KeepAboveManaged(fl_display, xid, false);
+  } else {
+    XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
+  }
   set_visible();
   if (!OwnStacking() && Fl_X::ewmh_supported())
     SendToRoot(xid, InternAtom("_NET_ACTIVE_WINDOW"), 1, static_cast<long>(fl_event_time));

@@ -132,16 +132,17 @@ void OutsideWatch::Take(Report& report) {
 }
 
 void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
-  // Another program's window, come up or restacked among the root's children.
-  const auto others = [&](Window from, const Watched* about, bool overrideRedirect) {
-    if (from == root_ && !overrideRedirect && !about) report.OthersRestacked = true;
+  // Another program's window, come up or restacked among the root's children; its own
+  // stacking or a manager's frame (some are override-redirect), the stacking tells.
+  const auto others = [&](Window from, const Watched* about) {
+    if (from == root_ && !about) report.OthersRestacked = true;
   };
   const bool sent = (e.response_type & 0x80) != 0;
   switch (e.response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY: {
       const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
       const Watched* about = Find(c.window);
-      others(c.event, about, c.override_redirect);
+      others(c.event, about);
       // A frame's window manager tells the place on the screen by a sent event.
       if (!Hears(c.event, about) || !(about->OnRoot || sent)) break;
       // Each tick's move coming back: nothing to report, and a move of another's read
@@ -159,13 +160,13 @@ void OutsideWatch::Handle(Report& report, const xcb_generic_event_t& e) {
     case XCB_MAP_NOTIFY: {
       const auto& m = reinterpret_cast<const xcb_map_notify_event_t&>(e);
       const Watched* about = Find(m.window);
-      others(m.event, about, m.override_redirect);
+      others(m.event, about);
       if (Change* c = Ours(report, m.event, about)) c->Unmapped = false;
       break;
     }
     case XCB_CIRCULATE_NOTIFY: {
       const auto& c = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
-      others(c.event, Find(c.window), false);
+      others(c.event, Find(c.window));
       break;
     }
     case XCB_UNMAP_NOTIFY: {

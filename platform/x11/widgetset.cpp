@@ -8,6 +8,7 @@
 #include "platform/x11/canvas.h"
 #include "platform/x11/frame.h"
 #include "platform/x11/session.h"
+#include "platform/x11/stacking.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 
@@ -213,11 +214,13 @@ void X11Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
   const bool shown = form->Showing();
   if (ShownAfter(shown, p) != shown)
     ShowWindow(wnd, shown ? ShowCommand::Hide : ShowCommand::ShowNoActivate);
-  // Only the bottom lowers; the top and the topmost band both raise.
+  // Only the bottom lowers; the top and the topmost band both raise, but a window that
+  // keeps its own stacking is already as high as it may go (LookOutside keeps it there):
+  // a drag asks at every step.
   if (p.Stacking != ZOrder::Keep && form->shown()) {
     if (p.Stacking == ZOrder::Bottom)
       XLowerWindow(fl_display, fl_xid(form));
-    else
+    else if (!form->OwnStacking())
       RaiseForm(fl_xid(form));
   }
   if (p.Activate && form->Showing()) {
@@ -255,10 +258,14 @@ void X11Widgetset::Activate(WindowHandle wnd) {
 void X11Widgetset::ActivateForm(FormWindow& form) {
   if (!form.Enabled() || active_ == form.Handle()) return;
   active_ = form.Handle();
+  for (const auto& [handle, other] : forms_)
+    if (other != &form) other->OtherFormActivated();
   if (form.shown()) {
+    // A window that keeps its own stacking gets the keyboard from a click only: typing
+    // meant for another program, as a session starts, must not come to us.
     if (Fl_X::ewmh_supported() && !form.OwnStacking())
       Fl_X::activate_window(fl_xid(&form));
-    else
+    else if (!form.OwnStacking())
       XSetInputFocus(fl_display, fl_xid(&form), RevertToParent, CurrentTime);
   }
   form.Activated();
@@ -288,7 +295,12 @@ void X11Widgetset::LookOutside() {
   }
   if (!report.OthersRestacked) return;
   for (const auto& [handle, form] : forms_)
-    if (form->OwnStacking() && form->Showing()) RaiseForm(fl_xid(form));
+    if (form->OwnStacking() && form->Showing()) {
+      if (openBox_)
+        RaiseForm(fl_xid(form));  // just under our own box
+      else
+        KeepAboveManaged(fl_display, fl_xid(form), false);
+    }
 }
 
 void X11Widgetset::Sync() { XSync(fl_display, False); }

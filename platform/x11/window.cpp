@@ -6,6 +6,7 @@
 
 #include "platform/x11/canvas.h"
 #include "platform/x11/hints.h"
+#include "platform/x11/stacking.h"
 #include "platform/x11/x11_widgetset.h"
 
 namespace {
@@ -103,20 +104,24 @@ void FormWindow::hide() {
 void FormWindow::CreateNative() {
   XSetWindowAttributes attr{};
   attr.event_mask = params_.Frame ? kManagedMask : kPlacedMask;
-  attr.colormap = fl_colormap;
+  argb_ = params_.Frame ? nullptr : ws_.CompositorVisual();
+  attr.colormap = argb_ ? ws_.CompositorColormap() : fl_colormap;
   attr.border_pixel = 0;
   attr.bit_gravity = ForgetGravity;
   attr.override_redirect = OwnStacking() ? True : False;
   const Window xid = XCreateWindow(
       fl_display, RootWindow(fl_display, fl_screen), x(), y(), static_cast<unsigned>(w()),
-      static_cast<unsigned>(h()), 0, fl_visual->depth, InputOutput, fl_visual->visual,
+      static_cast<unsigned>(h()), 0, argb_ ? argb_->depth : fl_visual->depth, InputOutput,
+      argb_ ? argb_->visual : fl_visual->visual,
       CWBorderPixel | CWColormap | CWEventMask | CWBitGravity | CWOverrideRedirect, &attr);
   Fl_X::set_xid(this, xid);
+  if (!params_.Frame) RefuseShadow(xid);
   PaintWithoutExposure();
   SetHints(xid);
   ApplyShape();
   ws_.Sync();  // the window exists for the server before the watch selects on it
   ws_.Outside().Watch(xid, OwnStacking(), &pending_);
+  if (OwnStacking()) KeepAboveManaged(fl_display, xid, true);
   XMapWindow(fl_display, xid);
   set_visible();
   const int previous = Fl::e_number;
@@ -190,8 +195,7 @@ int FormWindow::handle(int event) {
   switch (event) {
     case FL_PUSH:
       // No window manager gives it the focus: a click does, as it would anywhere else.
-      if (OwnStacking() && enabled_ && shown())
-        XSetInputFocus(fl_display, fl_xid(this), RevertToParent, fl_event_time);
+      if (OwnStacking() && enabled_ && shown()) Keyboard(KeyboardHold::Event::Click);
       if (reporting) {
         const TPoint p = ClientPoint();
         ReportMoveTo(p, 0);
@@ -212,11 +216,17 @@ int FormWindow::handle(int event) {
       return 1;
     case FL_ENTER:
     case FL_LEAVE:
+      if (OwnStacking())
+        Keyboard(event == FL_ENTER ? KeyboardHold::Event::Enter : KeyboardHold::Event::Leave);
       return 1;  // keeps the moves coming
     case FL_FOCUS:
       ws_.FormFocused(handle_);
       return 1;
     case FL_UNFOCUS:
+      // Our own grab moves the focus in name only; a window of ours inside does not count.
+      if (fl_xevent && fl_xevent->type == FocusOut && fl_xevent->xfocus.mode != NotifyGrab &&
+          fl_xevent->xfocus.mode != NotifyUngrab && fl_xevent->xfocus.detail != NotifyInferior)
+        Keyboard(KeyboardHold::Event::FocusLost);
       ws_.FormUnfocused(handle_);
       return 1;
     case FL_KEYBOARD:
@@ -238,7 +248,10 @@ void FormWindow::draw() {
   events_->WsPaint(canvas);
 }
 
-FormWindow::~FormWindow() { FreeBackground(); }
+FormWindow::~FormWindow() {
+  FreeBackground();
+  if (paintGc_ && fl_display) XFreeGC(fl_display, paintGc_);
+}
 
 // FLTK holds a new or enlarged window's paint back until its first exposure, which
 // never comes: exposures are the server's business here.
@@ -247,12 +260,13 @@ void FormWindow::PaintWithoutExposure() { Fl_X::i(this)->wait_for_expose = 0; }
 void FormWindow::FreeBackground() {
   if (background_ && fl_display) XFreePixmap(fl_display, background_);
   background_ = 0;
+  surface_.Free();
 }
 
 // The whole form is painted into the background pixmap, which the server then shows;
 // a move, an uncovering or a wrap at the screen's edge asks nothing of the program.
 void FormWindow::flush() {
-  make_current();
+  if (!argb_) make_current();
   Fl_X* x = Fl_X::i(this);
   if (x->region) XDestroyRegion(x->region), x->region = nullptr;
   const Window xid = fl_xid(this);
@@ -266,6 +280,9 @@ void FormWindow::flush() {
     backgroundW_ = w();
     backgroundH_ = h();
   }
+  const GC toolkitGc = fl_gc;
+  if (argb_ && !paintGc_) paintGc_ = XCreateGC(fl_display, background_, 0, nullptr);
+  if (argb_) fl_gc = paintGc_;
   // Copies between pixmaps never need an exposure: no NoExpose event for each.
   XSetGraphicsExposures(fl_display, fl_gc, False);
   fl_window = background_;
@@ -273,6 +290,46 @@ void FormWindow::flush() {
   draw();
   fl_pop_clip();
   fl_window = xid;
-  if (fresh) XSetWindowBackgroundPixmap(fl_display, xid, background_);
+  if (argb_) {
+    fl_gc = toolkitGc;
+    const ScreenMap& map = ws_.Screen();
+    const Pixmap shown = surface_.Fill(*argb_, background_, w(), h(), shape_,
+                                       -map.Scale(insets_.Left), -map.Scale(insets_.Top), shaped_);
+    XSetWindowBackgroundPixmap(fl_display, xid, shown);
+  } else if (fresh) {
+    XSetWindowBackgroundPixmap(fl_display, xid, background_);
+  }
   XClearWindow(fl_display, xid);
+}
+
+void FormWindow::FollowCompositor() {
+  if (!shown() || params_.Frame || (ws_.CompositorVisual() != nullptr) == (argb_ != nullptr))
+    return;
+  const bool mapped = Showing();
+  hide();
+  if (mapped) show();
+}
+
+// The keyboard grab that keeps keys such as Alt+F4 from the window managers' own grabs.
+void FormWindow::Keyboard(KeyboardHold::Event e) {
+  if (!shown()) return;
+  const Window xid = fl_xid(this);
+  switch (keyboard_.On(e)) {
+    case KeyboardHold::Action::Grab:
+      XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
+      KeyboardBack();
+      break;
+    case KeyboardHold::Action::Ungrab:
+      XUngrabKeyboard(fl_display, CurrentTime);
+      break;
+    case KeyboardHold::Action::Keep:
+      break;
+  }
+}
+
+void FormWindow::KeyboardBack() {
+  if (!keyboard_.Held() || !shown()) return;
+  if (XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+      GrabSuccess)
+    keyboard_.On(KeyboardHold::Event::GrabRefused);
 }

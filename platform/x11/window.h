@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/widgetset.h"
+#include "platform/x11/compositor.h"
+#include "platform/x11/keyboard_hold.h"
 #include "platform/x11/pending_moves.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
@@ -51,6 +53,13 @@ class FormWindow final : public Fl_Window {
   void OutsideChange(const OutsideWatch::Change& change);
   // The form is going away: nothing is reported to it any more.
   void Detach() { events_ = nullptr; }
+  // A compositing manager came or went: a frameless window is made again in the visual
+  // that shows its outline.
+  void FollowCompositor();
+  // Another window of ours was activated: the keyboard is for it.
+  void OtherFormActivated() { Keyboard(KeyboardHold::Event::OtherForm); }
+  // A grab of the toolkit's own (a menu's) took the keyboard from ours and let it go.
+  void KeyboardBack();
 
  private:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
@@ -72,6 +81,7 @@ class FormWindow final : public Fl_Window {
   void ReportMoveTo(TPoint p, int heldButton);
   void FreeBackground();
   void PaintWithoutExposure();
+  void Keyboard(KeyboardHold::Event e);
 
   X11Widgetset& ws_;
   WindowHandle handle_;
@@ -95,4 +105,10 @@ class FormWindow final : public Fl_Window {
   TPoint lastMouse_{-100000, -100000};  // on the screen
   Pixmap background_ = 0;               // the last paint, as big as the window
   int backgroundW_ = 0, backgroundH_ = 0;
+  // Drawn in a compositor's visual: the paint goes on through the surface, with a GC of
+  // the toolkit's visual (FLTK's own is made from the first window it draws on).
+  const XVisualInfo* argb_ = nullptr;
+  OutlineSurface surface_;
+  GC paintGc_ = 0;
+  KeyboardHold keyboard_;
 };

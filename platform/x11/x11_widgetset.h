@@ -26,6 +26,7 @@
 
 #include "platform/timer_groups.h"
 #include "platform/widgetset.h"
+#include "platform/x11/compositor.h"
 #include "platform/x11/screens.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
@@ -97,6 +98,10 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
   OutsideWatch& Outside() { return watch_; }
+  // The visual that shows a frameless window's outline while a compositing manager runs,
+  // or null; the manager is watched from the first question on.
+  const XVisualInfo* CompositorVisual();
+  Colormap CompositorColormap() const { return compositor_.VisualColormap(); }
   // Waits until the server has done all that was asked of it on the toolkit's connection.
   void Sync();
   // What other clients did to our windows since the last tick, applied before the
@@ -145,6 +150,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   void StartScreen();
   static int ScreenEvent(int);
   static void BoxShown(void*);
+  static void CompositorChanged();
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -161,6 +167,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   OutsideWatch watch_;
   OutsideWatch::Report outside_;  // the last tick's, kept for its room
   Screens screens_;
+  Compositor compositor_;
   bool quit_ = false;
   Window openBox_ = 0;  // the message box's X window while one is open
 };

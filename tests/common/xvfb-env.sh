@@ -4,13 +4,13 @@
 #   xvfb-env.sh stop STATE         stops them and removes STATE
 #   xvfb-env.sh list               the WM names start takes
 # WM is one of the names below; "none" or nothing is a bare Xvfb. openbox+picom is a
-# manager with a compositor beside it. mutter-wayland and kwin-wayland are Wayland
-# compositors: the display is then their Xwayland, not an Xvfb.
+# manager with a compositor beside it that draws shadows. mutter-wayland, kwin-wayland and
+# sway are Wayland compositors: the display is then their Xwayland, not an Xvfb.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 managers=(none openbox xfwm4 metacity fluxbox icewm i3 mutter kwin marco picom openbox+picom
-  mutter-wayland kwin-wayland)
+  mutter-wayland kwin-wayland sway)
 
 # The private home, runtime folder and session bus settings every manager gets, so that
 # nothing of the caller's desktop is read or changed.
@@ -120,9 +120,15 @@ start_wayland() {
   local report=$dir/report.sh found=$state.session
   cat >"$report" <<'SH'
 #!/bin/sh
-{ echo "DISPLAY=$DISPLAY"; echo "XAUTHORITY=$XAUTHORITY"; } >"$FLONKIE_WM_REPORT.part"
+{
+  echo "DISPLAY=$DISPLAY"
+  echo "XAUTHORITY=$XAUTHORITY"
+  echo "WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
+} >"$FLONKIE_WM_REPORT.part"
 mv "$FLONKIE_WM_REPORT.part" "$FLONKIE_WM_REPORT"
-exec sleep infinity
+# Held while the session lasts, for a compositor that ends with its command; "once" where
+# the compositor lets it go on its own, out of the reach of the group stop ends.
+[ "${1:-}" = once ] || exec sleep infinity
 SH
   chmod +x "$report"
   rm -f "$found"
@@ -140,6 +146,28 @@ SH
     mutter-wayland)
       spawn "$state" "$state.wm.log" "${own[@]}" dbus-run-session -- mutter --headless --wayland \
         --virtual-monitor 1280x800 --wayland-display "flonkie-$$" -- "$report"
+      ;;
+    sway)
+      # It refuses to run as root: as an unprivileged user then, with a runtime folder of
+      # that user's; its Xwayland lets that user in, and the report lets root in too.
+      local user=(env) runtime=$XDG_RUNTIME_DIR
+      if ((EUID == 0)); then
+        runtime=$dir/sway-run
+        mkdir -p "$runtime"
+        chown nobody "$runtime" "$dir"
+        chmod 700 "$runtime"
+        user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$runtime")
+      fi
+      cat >"$dir/sway.config" <<CONFIG
+xwayland force
+output HEADLESS-1 resolution 1024x768 bg #336699 solid_color
+exec sh -c "/usr/bin/python3 $here/xhost_user.py root; exec $report once"
+CONFIG
+      echo "SWAY_RUNTIME=$runtime" >>"$state"
+      echo "SWAY_USER=$( ((EUID == 0)) && echo nobody)" >>"$state"
+      spawn "$state" "$state.wm.log" "${own[@]}" "${user[@]}" XDG_RUNTIME_DIR="$runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        FLONKIE_WM_REPORT="$found" sway -c "$dir/sway.config"
       ;;
     kwin-wayland)
       # The installed binary carries a file capability (CAP_SYS_RESOURCE) that a container
@@ -179,7 +207,7 @@ start() {
 
   wm_env "$dir"
   case $wm in
-    mutter-wayland | kwin-wayland)
+    mutter-wayland | kwin-wayland | sway)
       # Its Xwayland can lose the display number it chose to a server starting at the same
       # moment (the abstract socket is shared by every mount namespace); it then ends.
       local try
@@ -210,10 +238,10 @@ start() {
       ;;
     openbox+picom)
       spawn "$state" "$state.wm.log" openbox --sm-disable
-      spawn "$state" "$state.cm.log" picom --config /dev/null --backend xrender
+      spawn "$state" "$state.cm.log" picom --config /dev/null --backend xrender --shadow
       ready=(--manager --compositor)
       ;;
-    mutter-wayland | kwin-wayland) ;;
+    mutter-wayland | kwin-wayland | sway) ;;
     *)
       echo "unknown window manager '$wm'; one of: ${managers[*]}" >&2
       stop "$state"

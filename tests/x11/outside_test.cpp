@@ -204,12 +204,14 @@ TEST_F(Outside, ADestroyByAnotherClientIsTheWindowClosingAndAShowMakesANewOne) {
   }
 }
 
-TEST_F(Outside, AltF4OnTheFocusedWindowIsACloseRequest) {
+// Only a click gives the keyboard to a window that keeps its own stacking; it then holds
+// it against the window managers' own grabs.
+TEST_F(Outside, AltF4AfterAClickIsACloseRequest) {
   RecordingEvents events;
-  const WindowHandle w = Mascot(events);
+  Mascot(events);
   const Window x = Shown();
   ASSERT_NE(x, 0u);
-  WS().Activate(w);
+  ASSERT_EQ(Xdotool({"mousemove", "--window", std::to_string(x), "50", "50", "click", "1"}), 0);
   Settle();
   ASSERT_EQ(Xdotool({"key", "alt+F4"}), 0);
   EXPECT_TRUE(PumpUntil([&] { return events.CloseRequests == 1; }));

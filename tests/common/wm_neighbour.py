@@ -1,0 +1,448 @@
+#!/usr/bin/python3
+"""The finished native program as a neighbour on a desktop: what it leaves to others.
+
+usage: wm_neighbour.py STATE PROGRAM
+  STATE    the settings xvfb-env.sh wrote (display, its cookie, the window manager)
+  PROGRAM  the native program
+Checked: a locker's own window stays above the mascot while other windows come and go;
+the focus owner is unchanged by its start; Alt+F4 after a click on it takes the Exit way
+(the About box) and leaves the window that was active before alone; the pixels around its
+outline are the desktop's (no shadow, halo or square from a compositor).
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+
+from Xlib import X, Xatom, error
+from Xlib.ext import shape
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from blackbox_lib import Checks, desktop_env, hold, note, read_state, stop, wait_until  # noqa: E402
+from xlook import Look, xdotool  # noqa: E402
+
+state_file, program = sys.argv[1:3]
+settings = read_state(state_file)
+wm = settings.get("WM", "none")
+managed = wm not in ("none", "picom")
+# Wayland compositors: their Xwayland shows no lock screen of an X locker, and only sway's
+# screen can be read (by the screencopy protocol).
+wayland = wm in ("mutter-wayland", "kwin-wayland", "sway")
+os.environ["DISPLAY"] = settings["DISPLAY"]
+if settings.get("XAUTHORITY"):
+    os.environ["XAUTHORITY"] = settings["XAUTHORITY"]
+look = Look(quiet=True)
+d, root = look.d, look.root
+SW, SH = look.screen
+checks = Checks()
+TRIES = 5
+# A difference in a channel beyond this is something drawn; less is a compositor's dither.
+TOLERANCE = 8
+
+
+def as_user(user, *command):
+    """A command as an unprivileged user, where the tests run as root."""
+    if user:
+        return ["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups", *command]
+    return list(command)
+
+
+def screenshot():
+    """The screen as shown, (width, bytes per pixel, pixels with red first), or None."""
+    if wm == "sway":
+        env = ["env", f"XDG_RUNTIME_DIR={settings['SWAY_RUNTIME']}",
+               f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}"]
+        out = subprocess.run(as_user(settings.get("SWAY_USER"), *env, "grim", "-t", "ppm", "-"),
+                             capture_output=True, check=True, timeout=30).stdout
+        magic, size, _, data = out.split(b"\n", 3)
+        assert magic == b"P6"
+        return int(size.split()[0]), 3, data, (0, 1, 2)
+    if wayland:
+        return None
+    data = root.get_image(0, 0, SW, SH, X.ZPixmap, 0xffffffff).data
+    return SW, 4, data, (2, 1, 0)  # the server's pixels are blue first
+
+
+def pixel(shot, x, y):
+    width, bpp, data, order = shot
+    i = (y * width + x) * bpp
+    return tuple(data[i + k] for k in order)
+
+
+def differs(a, b):
+    return max(abs(p - q) for p, q in zip(a, b)) > TOLERANCE
+
+
+class Program:
+    def __init__(self, home):
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([program], env=desktop_env(home), stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+
+    def windows(self, role):
+        return look.windows_of(self.proc.pid, role, shown=True)
+
+    def mascot(self):
+        found = wait_until(lambda: self.windows("TF_Flonkie"), 30, "the mascot window")
+        return found[0] if found else None
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")[-600:]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.proc.send_signal(signal.SIGCONT)
+        stop(self.proc)
+
+
+def outline(w):
+    """The mascot's outline on the screen as a set of points: its input shape, which is
+    the outline whatever visual it is drawn in."""
+    x, y = look.position(w)
+    points = set()
+    for r in w.shape_get_rectangles(shape.SK.Input).rectangles:
+        points.update((x + px, y + py) for py in range(r.y, r.y + r.height)
+                      for px in range(r.x, r.x + r.width))
+    return points
+
+
+class Still:
+    """The program stopped, so that its window holds still for a picture, and the
+    compositor given time to show it there."""
+
+    def __init__(self, proc):
+        self.proc = proc
+
+    def __enter__(self):
+        self.proc.proc.send_signal(signal.SIGSTOP)
+        hold(0.7, "the compositor's next frames, showing the window where it stopped")
+
+    def __exit__(self, *_):
+        self.proc.proc.send_signal(signal.SIGCONT)
+
+
+def other_window(x, y, width, height, name="another program"):
+    """A plain window of another client, shown (and managed, under a manager)."""
+    screen = d.screen()
+    other = root.create_window(x, y, width, height, 0, screen.root_depth, X.InputOutput,
+                               X.CopyFromParent, background_pixel=screen.white_pixel)
+    other.set_wm_name(name)
+    other.set_wm_class("other", "Other")
+    other.map()
+    d.sync()
+    wait_until(lambda: look.viewable(other) and (not managed or look.prop(other, "WM_STATE")),
+               20, f"{name} to be shown")
+    return other
+
+
+def activate(other):
+    look.send_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+    other.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    look.barrier()
+
+
+def focus_owner():
+    focus = d.get_input_focus().focus
+    active = look.prop(root, "_NET_ACTIVE_WINDOW", Xatom.WINDOW)
+    return (focus if isinstance(focus, int) else focus.id), list(active or [])
+
+
+def exists(w):
+    try:
+        w.get_geometry()
+        return True
+    except error.XError:
+        return False
+
+
+def check_focus(home):
+    other = other_window(40, 40, 300, 200)
+    activate(other)
+    def settled():
+        focus, active = focus_owner()
+        return focus == other.id and active in ([], [other.id])
+
+    wait_until(settled, 10, "the other window to hold the focus and be the active one")
+    before = focus_owner()
+    with Program(home) as proc:
+        w = proc.mascot()
+        if checks.check("focus: the mascot appears", w, proc.output()):
+            hold(2, "the mascot's start and first ticks, which must not take the focus")
+            after = focus_owner()
+            checks.check("focus: the mascot's start leaves the focus and the active window as"
+                         " they were", after == before, f"before {before}, after {after}")
+    other.destroy()
+    d.sync()
+
+
+def interior_point(w):
+    """A point well inside the outline that is on the screen, in window coordinates."""
+    x, y = look.position(w)
+    inside = outline(w)
+    for px, py in sorted(inside, key=lambda p: abs(p[0] - x - 108) + abs(p[1] - y - 107)):
+        if all((px + dx, py + dy) in inside for dx in (-8, 8) for dy in (-8, 8)) and \
+                20 <= px < SW - 20 and 20 <= py < SH - 20:
+            return px - x, py - y
+    return None
+
+
+def check_alt_f4(home):
+    if wm == "sway":
+        # Its Xwayland finds the window under the pointer from the compositor's pointer
+        # focus, and a headless sway has no pointer for a click to come through.
+        note("sway: no pointer on its headless seat to click with; no Alt+F4 check")
+        return
+    other = other_window(SW - 340, SH - 240, 300, 200)
+    good, seen = 0, []
+    for attempt in range(TRIES):
+        activate(other)
+        with Program(home) as proc:
+            w = proc.mascot()
+            point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
+            if not point:
+                seen.append(f"try {attempt + 1}: no mascot on the screen {proc.output()!r}")
+                continue
+            xdotool("mousemove", "--window", w.id, *point, "click", 1)
+            hold(0.3, "the click's focus to arrive")
+            xdotool("key", "alt+F4")
+            about = wait_until(lambda: proc.windows("TF_About"), 10, "the About box")
+            alive = exists(other)
+            if about and alive:
+                good += 1
+            else:
+                seen.append(f"try {attempt + 1}: About box {bool(about)}, the other window "
+                            f"{'still there' if alive else 'gone'}")
+        if not exists(other):
+            other = other_window(SW - 340, SH - 240, 300, 200)
+    checks.check(f"Alt+F4: after a click on the mascot it shows the About box and leaves "
+                 f"the active window alone, {TRIES} times of {TRIES}", good == TRIES,
+                 f"{good} of {TRIES}; {seen}")
+    other.destroy()
+    d.sync()
+
+
+def wholly_on_screen(w):
+    g = w.get_geometry()
+
+    def on_screen():
+        x, y = look.position(w)
+        return 0 <= x <= SW - g.width and 0 <= y <= SH - g.height
+
+    wait_until(on_screen, 60, "the mascot wholly on the screen")
+
+
+def check_outline(home):
+    before = screenshot()
+    if before is None:
+        note(f"{wm}: its screen cannot be read here; no pixel check")
+        return
+    with Program(home) as proc:
+        w = proc.mascot()
+        if not checks.check("outline: the mascot appears", w, proc.output()):
+            return
+        hold(1, "the mascot's first paints")
+        wholly_on_screen(w)
+        with Still(proc):
+            x, y = look.position(w)
+            g = w.get_geometry()
+            inside = outline(w)
+            now = screenshot()
+    margin = 16  # a shadow or halo reaches this far beyond the window
+    outside, drawn = [], 0
+    for py in range(max(0, y - margin), min(SH, y + g.height + margin)):
+        for px in range(max(0, x - margin), min(SW, x + g.width + margin)):
+            changed = differs(pixel(now, px, py), pixel(before, px, py))
+            if (px, py) in inside:
+                drawn += changed
+            elif changed:
+                outside.append((px - x, py - y, pixel(now, px, py), pixel(before, px, py)))
+    checks.check("outline: the mascot is drawn inside its outline", drawn > len(inside) // 2,
+                 f"{drawn} of {len(inside)} points changed")
+    checks.check(f"outline: pixels around it are the desktop's (depth {g.depth}: no shadow, "
+                 "halo or square)", not outside,
+                 f"{len(outside)} differ, such as (x, y, now, before) {outside[:4]}")
+
+
+def depth_becomes(proc, depth):
+    """The mascot, once it is a window of that depth."""
+    def found():
+        for w in proc.windows("TF_Flonkie"):
+            try:
+                if w.get_geometry().depth == depth:
+                    return w
+            except error.XError:
+                pass
+        return None
+
+    return wait_until(found, 20, f"the mascot in a window of depth {depth}")
+
+
+def as_seen(proc, w):
+    """The mascot held still on the screen: (its outline's points, its place and size, the
+    screen's picture)."""
+    wholly_on_screen(w)
+    with Still(proc):
+        x, y = look.position(w)
+        g = w.get_geometry()
+        return outline(w), (x, y, g.width, g.height), screenshot()
+
+
+def stray_around(proc, w):
+    """The points around the outline that differ from the desktop's: seen against a picture
+    taken once the mascot moved on, away from where it was then."""
+    earlier, (x0, y0, _, _), before = as_seen(proc, w)
+    wait_until(lambda: abs(look.position(w)[0] - x0) > 40, 30, "the mascot to drift on")
+    inside, (x, y, width, height), now = as_seen(proc, w)
+    return [(px - x, py - y) for py in range(max(0, y - 16), min(SH, y + height + 16))
+            for px in range(max(0, x - 16), min(SW, x + width + 16))
+            if (px, py) not in inside and (px, py) not in earlier and
+            differs(pixel(now, px, py), pixel(before, px, py))]
+
+
+def check_compositor_comes_and_goes(home):
+    """On a bare display: a compositor with shadows starts, then ends, while the mascot
+    runs."""
+    with Program(home) as proc:
+        w = proc.mascot()
+        if not checks.check("compositor at run time: the mascot appears", w, proc.output()):
+            return
+        picom = subprocess.Popen(["picom", "--config", "/dev/null", "--backend", "xrender",
+                                  "--shadow"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            argb = depth_becomes(proc, 32)
+            stray = stray_around(proc, argb) if argb else None
+            checks.check("compositor at run time: once one runs, the mascot is drawn in 32 "
+                         "bits with nothing around its outline", argb and not stray,
+                         f"depth-32 window {bool(argb)}, {len(stray or [])} points around differ")
+        finally:
+            picom.kill()
+            picom.wait()
+        plain = depth_becomes(proc, d.screen().root_depth)
+        shaped = plain and len(plain.shape_get_rectangles(shape.SK.Bounding).rectangles) > 1
+        checks.check("compositor at run time: once it is gone, the mascot is a plain window "
+                     "cut by the X shape again", shaped,
+                     f"plain window {bool(plain)}, shaped {bool(shaped)}")
+
+
+def start_locker(name, home):
+    """The locker's process and its full-screen override-redirect window, or None."""
+    if name == "i3lock":
+        # Green: what the check looks for where the mascot is.
+        proc = subprocess.Popen(["i3lock", "-n", "-c", "00ff00"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    else:
+        # It refuses to lock for root: as an unprivileged user, with a home of that user's.
+        user = "nobody" if os.geteuid() == 0 else None
+        saver = os.path.join(home, "saver")
+        os.makedirs(saver, exist_ok=True)
+        with open(os.path.join(saver, ".xscreensaver"), "w") as f:
+            f.write("mode: blank\nlock: True\nsplash: False\nfade: False\nunfade: False\n")
+        if user:
+            subprocess.run(["chown", "-R", user, saver], check=True)
+        env = ["env", "-i", f"DISPLAY={os.environ['DISPLAY']}", f"HOME={saver}",
+               "PATH=/usr/bin:/bin"]
+        proc = subprocess.Popen(as_user(user, *env, "xscreensaver", "-no-splash"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        wait_until(lambda: subprocess.run(as_user(user, *env, "xscreensaver-command", "-lock"),
+                                          capture_output=True).returncode == 0,
+                   20, "xscreensaver to take a lock request", interval=0.5)
+
+    def window():
+        for c in root.query_tree().children:
+            try:
+                a, g = c.get_attributes(), c.get_geometry()
+            except error.XError:
+                continue
+            if a.override_redirect and a.map_state == X.IsViewable and \
+                    (g.width, g.height) == (SW, SH) and look.prop(c, "WM_CLASS") and \
+                    name.encode() in look.prop(c, "WM_CLASS").lower():
+                return c
+        return None
+
+    return proc, wait_until(window, 30, f"{name}'s lock window")
+
+
+def busy_neighbour(corner, seconds):
+    """Another client maps, moves and resizes windows for a while, in a corner."""
+    x0, y0 = corner
+    windows = []
+    steps = int(seconds / 0.2)
+    for i in range(steps):
+        if i % 5 == 0:
+            windows.append(other_window(x0, y0, 80, 60, f"busy {i}"))
+        for k, w in enumerate(windows):
+            w.configure(x=x0 + (i * 7 + k * 13) % 60, y=y0 + (i * 5) % 40,
+                        width=60 + (i * 3) % 40, height=50 + (i * 2) % 30)
+        d.sync()
+        hold(0.2, "another client's next change")
+    for w in windows:
+        w.destroy()
+    d.sync()
+
+
+def picture(proc, w):
+    """The mascot as shown: each point of its outline on the screen, relative to the window,
+    with its pixel, once it is wholly on the screen."""
+    wholly_on_screen(w)
+    with Still(proc):
+        x, y = look.position(w)
+        shot = screenshot()
+        return {(px - x, py - y): pixel(shot, px, py) for px, py in outline(w)
+                if 0 <= px < SW and 0 <= py < SH}
+
+
+def check_locker(home, name):
+    with Program(home) as proc:
+        w = proc.mascot()
+        if not checks.check(f"{name}: the mascot appears", w, proc.output()):
+            return
+        hold(1, "the mascot's first paints")
+        own = picture(proc, w)
+        locker, lock = start_locker(name, home)
+        try:
+            if not checks.check(f"{name}: the locker shows its full-screen window", lock):
+                return
+            x, y = look.position(w)
+            # The corner farthest from the mascot, where its drift takes it last.
+            corner = (20 if x > SW // 2 else SW - 200, 20 if y > SH // 2 else SH - 150)
+            busy_neighbour(corner, 4)
+            locked = picture(proc, w)
+            # The locker draws what it likes; where it is above, the mascot's own pixels
+            # are seen at few points at most, where the two happen to agree.
+            common = [p for p in own if p in locked]
+            same = [p for p in common if not differs(own[p], locked[p])]
+            checks.check(f"{name}: while another client maps, moves and resizes windows, the "
+                         "lock window stays above the mascot (its outline shows the locker's "
+                         "pixels, not the mascot's)", common and len(same) < len(common) // 5,
+                         f"{len(same)} of {len(common)} points of the outline show the mascot; "
+                         f"the lock window {'above' if look.above(lock, w) else 'below'} it")
+        finally:
+            os.killpg(locker.pid, signal.SIGKILL) if name != "i3lock" else locker.kill()
+            locker.wait()
+
+
+def main(home):
+    print(f"window manager {wm}, native build, screen {SW}x{SH}")
+    # First: the picture of the desktop without the mascot must hold nothing of another
+    # check's windows.
+    check_outline(home)
+    check_focus(home)
+    check_alt_f4(home)
+    if wm == "none":
+        check_compositor_comes_and_goes(home)
+    if wayland:
+        note(f"{wm}: an X locker locks nothing on a Wayland compositor; no locker checks")
+    else:
+        for name in ("xscreensaver", "i3lock"):
+            check_locker(home, name)
+
+
+with tempfile.TemporaryDirectory() as home:
+    main(home)
+checks.exit()
