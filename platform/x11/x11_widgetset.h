@@ -19,7 +19,7 @@
 // Known gaps: the factor is chosen once at start and is whole, so a monitor of another
 // density later is drawn at the first one's; under wlroots compositors, which ignore X
 // shapes, the outline shows as its rectangle; the pointer is asked of the server at every
-// poll, a round trip each, while the About box is shown.
+// poll of the hover link, a round trip each 100 ms for the whole run.
 #include <map>
 #include <optional>
 #include <vector>
