@@ -40,9 +40,7 @@ void TJotActiveLabel::ExecCmd() {
 
 void TJotActiveLabel::HoverProc(TObject*) {
   if (!Parent()) return;  // without a form there is no screen position to compare
-  TPoint cursor;
-  Windows::GetCursorPos(cursor);
-  if (CursorOver(ScreenToClient(cursor), Width(), Height())) {
+  if (CursorOver(ScreenToClient(PolledCursorPos()), Width(), Height())) {
     SetFontColor(FActiveColor);
     SetColor(FActiveBKColor);
   } else {
