@@ -1,6 +1,5 @@
 #include "components/C_ActLab.h"
 
-#include "platform/forms.h"
 #include "platform/properties.h"
 #include "platform/winapi.h"
 
@@ -25,20 +24,10 @@ const ClassInfo& TJotActiveLabel::Class() {
 TJotActiveLabel::TJotActiveLabel(TComponent* owner)
     : TLabel(owner), FNotActiveColor(Font().Color), FActiveColor(Font().Color) {
   HoverTimer = new TTimer(this);
-  HoverTimer->SetEnabled(false);  // until the label is on a shown form
+  HoverTimer->SetEnabled(true);
   HoverTimer->SetInterval(100);
   HoverTimer->SetOnTimer({[this](TObject* s) { HoverProc(s); }, "HoverProc"});
   OnClick = {[this](TObject* s) { ClickProc(s); }, {}};
-  ParentShowingChanged();
-}
-
-// On a hidden form no colour can be seen to change: nothing polls, and the loop wakes
-// only for what is on the screen. A form coming up shows the colours of the moment.
-void TJotActiveLabel::ParentShowingChanged() {
-  const bool shown = Parent() && Parent()->Visible();
-  if (shown == HoverTimer->Enabled()) return;
-  HoverTimer->SetEnabled(shown);
-  if (shown) HoverProc(HoverTimer);
 }
 
 void TJotActiveLabel::ClickProc(TObject*) {
@@ -51,9 +40,7 @@ void TJotActiveLabel::ExecCmd() {
 
 void TJotActiveLabel::HoverProc(TObject*) {
   if (!Parent()) return;  // without a form there is no screen position to compare
-  TPoint cursor;
-  Windows::GetCursorPos(cursor);
-  if (CursorOver(ScreenToClient(cursor), Width(), Height())) {
+  if (CursorOver(ScreenToClient(PolledCursorPos()), Width(), Height())) {
     SetFontColor(FActiveColor);
     SetColor(FActiveBKColor);
   } else {

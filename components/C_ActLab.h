@@ -1,7 +1,6 @@
 #pragma once
 // TJotActiveLabel: a label that shows its active colours while the cursor is over
-// it, found by polling while its form is shown, and hands its command to the shell when
-// clicked.
+// it, found by polling, and hands its command to the shell when clicked.
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 
@@ -29,7 +28,6 @@ class TJotActiveLabel : public TLabel {
   void ClickProc(TObject* Sender);
   void ExecCmd();
   void HoverProc(TObject* Sender);
-  void ParentShowingChanged() override;
 
   TTimer* HoverTimer = nullptr;
 

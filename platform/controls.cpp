@@ -137,14 +137,12 @@ void TControl::SetParent(TForm* parent) {
   if (parent_ == parent) return;
   if (parent_) parent_->RemoveControl(this);
   parent_ = parent;
-  if (parent_) {
-    parent_->InsertControl(this);
-    if (parentFont_) ParentFontChanged();
-    if (parentColor_) ParentColorChanged();
-    if (align_ == TAlign::alClient) parent_->Realign();
-    Invalidate();
-  }
-  ParentShowingChanged();
+  if (!parent_) return;
+  parent_->InsertControl(this);
+  if (parentFont_) ParentFontChanged();
+  if (parentColor_) ParentColorChanged();
+  if (align_ == TAlign::alClient) parent_->Realign();
+  Invalidate();
 }
 
 void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,

@@ -84,8 +84,6 @@ class TControl : public TComponent {
   void ParentFontChanged();
   void ParentColorChanged();
   void ParentDestroyed() { parent_ = nullptr; }
-  // The control came onto a form, left it, or its form was shown or hidden.
-  virtual void ParentShowingChanged() {}
 
  protected:
   virtual void Changed() { Invalidate(); }  // something that shows changed

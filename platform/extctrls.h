@@ -35,6 +35,10 @@ class TImage : public TControl {
   bool autoSize_ = false;
 };
 
+// Where the cursor is, for a timer's handler that asks at every tick: the answer may be
+// one tick old.
+inline TPoint PolledCursorPos() { return WS().PolledCursorPos(); }
+
 class TTimer : public TComponent, private TimerEvents {
  public:
   explicit TTimer(TComponent* owner) : TComponent(owner) {}

@@ -182,19 +182,18 @@ void TForm::FontChanged() {
 void TForm::SetVisible(bool visible) {
   if (visible == Visible()) return;
   TControl::SetVisible(visible);
-  if (visible) {
-    Handle();
-    if (!shownOnce_ && position_ != TPosition::poDesigned) {
-      const TSize screen = WS().ScreenSize();
-      SetBounds((screen.cx - Width()) / 2, (screen.cy - Height()) / 2, Width(), Height());
-    }
-    shownOnce_ = true;
-    if (Application) Application->FormShown();
-    WS().ShowWindow(handle_, ShowCommand::Show);
-  } else if (handle_) {
-    WS().ShowWindow(handle_, ShowCommand::Hide);
+  if (!visible) {
+    if (handle_) WS().ShowWindow(handle_, ShowCommand::Hide);
+    return;
   }
-  for (TControl* c : controls_) c->ParentShowingChanged();
+  Handle();
+  if (!shownOnce_ && position_ != TPosition::poDesigned) {
+    const TSize screen = WS().ScreenSize();
+    SetBounds((screen.cx - Width()) / 2, (screen.cy - Height()) / 2, Width(), Height());
+  }
+  shownOnce_ = true;
+  if (Application) Application->FormShown();
+  WS().ShowWindow(handle_, ShowCommand::Show);
 }
 
 bool TForm::CloseQuery() {

@@ -196,6 +196,9 @@ class SystemServices {
   virtual std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                                     std::string_view type) = 0;
   virtual TPoint CursorPos() = 0;
+  // The same for a poll that asks again at every tick of a timer: the answer may be as
+  // old as the previous call, where that spares the process a wakeup each time.
+  virtual TPoint PolledCursorPos() { return CursorPos(); }
   virtual TSize ScreenSize() = 0;  // the primary screen
   // One side of it, where asking for both would cost more than asking for one.
   virtual std::int32_t ScreenWidth() { return ScreenSize().cx; }

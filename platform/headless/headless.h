@@ -119,8 +119,7 @@ class HeadlessWidgetset : public Widgetset {
   std::map<RegionHandle, RgnData> Regions;  // live, not yet handed to a window
   WindowHandle Active = 0;
   WindowHandle Captured = 0;
-  std::size_t CursorQueries = 0;  // CursorPos calls
-  std::uint64_t Now = 0;          // virtual milliseconds
+  std::uint64_t Now = 0;  // virtual milliseconds
 
   // In-memory registry: key path (upper-cased, no trailing backslash) -> values.
   std::map<AnsiString, std::map<AnsiString, RegValue>> Registry;
@@ -167,10 +166,7 @@ class HeadlessWidgetset : public Widgetset {
   InstanceGuard AcquireInstanceGuard(const AnsiString& name) override;
   std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                             std::string_view type) override;
-  TPoint CursorPos() override {
-    ++CursorQueries;
-    return Cursor;
-  }
+  TPoint CursorPos() override { return Cursor; }
   TSize ScreenSize() override { return Screen; }
   void MessageBeep(std::uint32_t type) override { Beeps.push_back(type); }
   bool AltDown() override { return Alt; }

@@ -215,3 +215,16 @@ bool OutsideWatch::Sync() {
   failed_ = xcb_connection_has_error(c_) != 0;
   return done;
 }
+
+bool OutsideWatch::PolledPointer(int& x, int& y) {
+  if (!Open()) return false;
+  if (!pointerAsked_) pointer_ = xcb_query_pointer(c_, root_);
+  xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c_, pointer_, nullptr);
+  pointer_ = xcb_query_pointer(c_, root_);
+  pointerAsked_ = Flush();
+  if (!reply) return false;
+  x = reply->root_x;
+  y = reply->root_y;
+  std::free(reply);
+  return true;
+}

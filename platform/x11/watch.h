@@ -2,7 +2,8 @@
 // What other clients do to our windows: moves, unmaps, state changes, destruction, and
 // windows put above ours. Seen through an XCB connection of its own that the loop never
 // polls; it is read only when a timer ticks anyway, so nothing here wakes the process.
-// A tick reads it once, mostly for our own last move coming back.
+// A tick reads it once, mostly for our own last move coming back. The hover poll's
+// pointer is asked here for the same reason.
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,11 @@ class OutsideWatch {
   // Waits until the server has done everything asked here; events that came meanwhile
   // are kept for the next Take. False when the connection is gone or gave no answer.
   bool Sync();
+  // The pointer on the root for a poll that asks at every tick: the answer to the question
+  // of the previous call, which came in meanwhile and was read with the tick's look, and a
+  // new question for the next call. The first call waits for its own answer. False when
+  // there is no connection or no answer.
+  bool PolledPointer(int& x, int& y);
 
  private:
   bool Open();
@@ -78,4 +84,6 @@ class OutsideWatch {
   std::uint32_t wmState_ = 0, netWmState_ = 0;
   int stackers_ = 0;
   std::vector<Watched> watched_;
+  xcb_query_pointer_cookie_t pointer_{};
+  bool pointerAsked_ = false;
 };

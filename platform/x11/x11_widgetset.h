@@ -10,7 +10,8 @@
 // the server (canvas.cpp), font cursors (pointer.cpp), the primary monitor and a whole
 // scale factor (screens.cpp, scaling.cpp), the session manager and ending signals
 // (session.cpp), the Run key as the XDG autostart entry (registry.cpp) and the guard, the
-// shell and the clock (system.cpp, through platform/xdg).
+// shell and the clock (system.cpp, through platform/xdg); the pointer, and for a poll the
+// pointer asked on the watch's connection, answered by the next poll (system.cpp).
 // Cannot: run without an X server (Wayland only through XWayland: FLTK 1.3 speaks X11);
 // place a framed window where its window manager will not have it, or keep other
 // programs' override-redirect windows (lockers, menus, notifications) below ours, and
@@ -18,8 +19,7 @@
 // MessageBeep is the X bell); name a Windows directory (there is none).
 // Known gaps: the factor is chosen once at start and is whole, so a monitor of another
 // density later is drawn at the first one's; under wlroots compositors, which ignore X
-// shapes, the outline shows as its rectangle; the pointer is asked of the server at every
-// poll, a round trip each, while the About box is shown.
+// shapes, the outline shows as its rectangle; a polled pointer is one poll old.
 #include <map>
 #include <optional>
 #include <vector>
@@ -74,6 +74,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::optional<std::span<const std::uint8_t>> ResourceData(std::string_view name,
                                                             std::string_view type) override;
   TPoint CursorPos() override;
+  TPoint PolledCursorPos() override;
   TSize ScreenSize() override;
   void MessageBeep(std::uint32_t type) override;
   bool AltDown() override;

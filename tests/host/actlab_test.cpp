@@ -1,5 +1,4 @@
-// The hover link label: the hover test, its colours by polling while its form is shown,
-// and its click.
+// The hover link label: the hover test, its colours by polling, and its click.
 #include <gtest/gtest.h>
 
 #include "components/C_ActLab.h"
@@ -38,7 +37,6 @@ class ActiveLabel : public ::testing::Test {
     label->SetNotActiveColor(clWindowText);
     label->SetActiveBKColor(clBlack);
     label->SetNotActiveBKColor(clBtnFace);
-    form->Show();
   }
   void TearDown() override {
     TComponent::Free(Application);
@@ -69,9 +67,11 @@ TEST_F(ActiveLabel, PollingSwitchesColoursAtTheEdges) {
   }
 }
 
-TEST_F(ActiveLabel, UnchangedColoursRepaintNothing) {
+TEST_F(ActiveLabel, HiddenFormStillSwitchesAndUnchangedColoursRepaintNothing) {
+  EXPECT_FALSE(form->Visible());
   CursorAt(5, 5);
   EXPECT_EQ(label->Font().Color, clBlue);
+  form->Handle();
   h.Log.clear();
   CursorAt(6, 6);
   EXPECT_TRUE(h.Log.empty()) << "same colours: no repaint";
@@ -79,22 +79,19 @@ TEST_F(ActiveLabel, UnchangedColoursRepaintNothing) {
   EXPECT_EQ(h.Log, (std::vector<std::string>{"Invalidate " + std::to_string(form->Handle())}));
 }
 
-// Nothing on a hidden form can be seen to change: no poll, no timer to wake the loop.
-// Shown again, the form has the colours of the moment at once, then every 100 ms.
-TEST_F(ActiveLabel, OnlyAShownFormPolls) {
+// The poll goes on whatever becomes of the form: showing it asks nothing by itself, and
+// hiding it again stops nothing.
+TEST_F(ActiveLabel, ShowingOrHidingTheFormNeitherStopsNorHastensThePoll) {
   CursorAt(5, 5);
-  form->Hide();
-  EXPECT_EQ(h.RunningTimers(), 0u);
-  const std::size_t queries = h.CursorQueries;
-  CursorAt(-5, -5);
-  h.Advance(1000);
-  EXPECT_EQ(h.CursorQueries, queries) << "hidden: no poll";
-  EXPECT_EQ(label->Font().Color, clBlue) << "and no colour changed unseen";
+  h.Cursor = {0, 0};
   form->Show();
-  EXPECT_EQ(h.CursorQueries, queries + 1);
-  EXPECT_EQ(label->Font().Color, clWindowText) << "right as the form comes up";
+  EXPECT_EQ(label->Font().Color, clBlue) << "until the next tick";
   h.Advance(100);
-  EXPECT_EQ(h.CursorQueries, queries + 2);
+  EXPECT_EQ(label->Font().Color, clWindowText);
+  form->Hide();
+  CursorAt(5, 5);
+  EXPECT_EQ(label->Font().Color, clBlue) << "hidden again, it still polls";
+  EXPECT_EQ(h.RunningTimers(), 1u);
 }
 
 TEST_F(ActiveLabel, HiddenLabelStillSwitches) {
@@ -142,14 +139,35 @@ TEST(ActiveLabelDefaults, CodeBuiltLabelKeepsItsFontColourAndBlackBackgrounds) {
   EXPECT_EQ(label->NotActiveColor(), label->Font().Color);
   EXPECT_EQ(label->ActiveBKColor(), clBlack);
   EXPECT_EQ(label->NotActiveBKColor(), clBlack);
-  EXPECT_EQ(Headless().RunningTimers(), 0u) << "on no form it does not poll";
-  auto* form = new TForm(Application);
-  label->SetParent(form);
-  form->Show();
-  EXPECT_EQ(Headless().RunningTimers(), 1u) << "on a shown form it does";
+  EXPECT_EQ(Headless().RunningTimers(), 1u) << "its poll runs from construction on";
   TComponent::Free(Application);
   Application = nullptr;
   EXPECT_EQ(Headless().RunningTimers(), 0u) << "and stops with the label";
+}
+
+// Until its first tick, one interval after construction, a label shows the colours it was
+// built with, even with the cursor over it.
+TEST(ActiveLabelDefaults, FirstPollComesOneIntervalAfterConstruction) {
+  ResetHeadless();
+  HeadlessWidgetset& h = Headless();
+  Application = new TApplication(nullptr);
+  auto* form = new TForm(Application);
+  form->SetBorderStyle(TFormBorderStyle::bsNone);
+  form->SetBounds(100, 200, 300, 100);
+  form->Show();
+  h.Cursor = {105, 205};
+  auto* label = new TJotActiveLabel(form);
+  label->SetAutoSize(false);
+  label->SetBounds(0, 0, 54, 16);
+  const TColor built = label->Font().Color;
+  label->SetActiveColor(clBlue);
+  label->SetParent(form);  // onto a shown form, under the cursor
+  h.Advance(99);
+  EXPECT_EQ(label->Font().Color, built);
+  h.Advance(1);
+  EXPECT_EQ(label->Font().Color, clBlue);
+  TComponent::Free(Application);
+  Application = nullptr;
 }
 
 }  // namespace

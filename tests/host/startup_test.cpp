@@ -96,17 +96,32 @@ TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
                             TSize{217, 214}}}));
 }
 
-// The About box is made at start-up and stays hidden: its link does not poll the pointer,
-// and the drift is the one timer that wakes the loop.
-TEST_F(Startup, WithTheAboutBoxHiddenOnlyTheDriftWakesTheLoop) {
-  std::size_t timers = 0, queries = 99;
+// The About box is made at start-up and stays hidden; its link polls all the same and
+// switches its colours, unseen, as the cursor crosses where it would be.
+TEST_F(Startup, TheHiddenAboutBoxsLinkSwitchesAsTheCursorPasses) {
+  struct Seen {
+    bool aboutShown;
+    TColor font, back;
+  };
+  std::vector<Seen> seen;
   Run({[&] {
-    h.Advance(2000);
-    timers = h.RunningTimers();
-    queries = h.CursorQueries;
+    TJotActiveLabel& link = *F_About->AL_URL;
+    const TPoint on = link.ClientToScreen({link.Width() / 2, link.Height() / 2});
+    const TPoint below = link.ClientToScreen({link.Width() / 2, link.Height() + 1});
+    for (const TPoint at : {on, below, on, TPoint{0, 0}}) {
+      h.Cursor = at;
+      h.Advance(100);
+      seen.push_back({F_About->Visible(), link.Font().Color, link.Color()});
+    }
   }});
-  EXPECT_EQ(timers, 1u);
-  EXPECT_EQ(queries, 0u);
+  ASSERT_EQ(seen.size(), 4u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool over = i % 2 == 0;
+    EXPECT_FALSE(seen[i].aboutShown);
+    EXPECT_EQ(seen[i].font, over ? clBlue : clWindowText);
+    EXPECT_EQ(seen[i].back, over ? clBlack : clBtnFace);
+  }
 }
 
 TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {

@@ -1,6 +1,7 @@
 // The outside watch on its own connection: our own moves told from others' in one
-// look, moves sent there, a window destroyed by another client; and, through the
-// backend, a pointer that jumps with no motion of its own (a warp) being found again.
+// look, moves sent there, a window destroyed by another client, the pointer asked there
+// for a poll; and, through the backend, a pointer that jumps with no motion of its own (a
+// warp) being found again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,8 +157,29 @@ TEST_F(WatchAlone, APointerWarpedWithoutMotionIsFoundAgain) {
     }
     WarpTo(c.to.X, c.to.Y);
     EXPECT_TRUE(PumpUntil([&] { return WS().CursorPos() == c.to; }));
+    WarpTo(c.to.X + 1, c.to.Y);
+    EXPECT_TRUE(PumpUntil([&] {
+      return WS().PolledCursorPos() == TPoint{c.to.X + 1, c.to.Y};
+    })) << "asked as a poll";
     if (timer) WS().StopTimer(timer);
   }
+}
+
+// Asked at every tick, the pointer is the answer to the previous question: a warp shows
+// from the second question after it on. The first question is answered at once.
+TEST_F(WatchAlone, APolledPointerIsAtMostOneQuestionOld) {
+  const auto polled = [&] {
+    TPoint p{-1, -1};
+    EXPECT_TRUE(watch_.PolledPointer(p.X, p.Y));
+    return p;
+  };
+  WarpTo(100, 200);
+  EXPECT_EQ(polled(), (TPoint{100, 200})) << "the first";
+  RoundTrip();  // the question it left is answered before the next warp
+  WarpTo(300, 400);
+  EXPECT_EQ(polled(), (TPoint{100, 200})) << "asked before the warp";
+  EXPECT_EQ(polled(), (TPoint{300, 400})) << "asked after it";
+  EXPECT_EQ(polled(), (TPoint{300, 400}));
 }
 
 }  // namespace
