@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from Xlib import X, Xatom, error
 from Xlib.ext import shape
@@ -298,10 +299,14 @@ def check_keyboard_after_click(home):
                 continue
             held = not can_grab_keyboard()  # for Alt+F4
             made = act() if act else None
+            start = time.monotonic()
             free = wait_until(can_grab_keyboard, seconds,
                               "the keyboard to be free for another client")
-            checks.check(f"after a click and {what}: another client can grab the keyboard "
-                         f"within {seconds} s", free, f"held after the click alone: {held}")
+            took = time.monotonic() - start
+            note(f"after a click and {what}: the keyboard free after {took:.1f} s")
+            checks.check(f"after a click and {what}: the mascot holds the keyboard, then "
+                         f"another client can grab it within {seconds} s", held and free,
+                         f"held after the click alone: {held}, free: {free}")
             after = focus_owner()[0]
             checks.check(f"after a click and {what}: the focus is back where it was before "
                          "the click", after == before, f"before {before:#x}, after {after:#x}")
