@@ -1,5 +1,12 @@
 #include "platform/x11/keyboard_hold.h"
 
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+KeyboardHold::Event KeyboardHold::ForKey(unsigned long keysym) {
+  return keysym == XK_F4 || IsModifierKey(keysym) ? Event::AltF4Key : Event::OtherKey;
+}
+
 KeyboardHold::Action KeyboardHold::On(Event e) {
   switch (e) {
     case Event::Click:
@@ -23,6 +30,12 @@ KeyboardHold::Action KeyboardHold::On(Event e) {
     case Event::GrabRefused:
       held_ = focusLost_ = false;
       return Action::Keep;
+    case Event::AltF4Key:
+      return held_ ? Action::Renew : Action::Keep;
+    case Event::OtherKey:
+    case Event::OthersOverride:
+    case Event::Idle:
+      return held_ ? LetGo() : Action::Keep;
   }
   return Action::Keep;
 }
@@ -30,4 +43,11 @@ KeyboardHold::Action KeyboardHold::On(Event e) {
 KeyboardHold::Action KeyboardHold::Release() {
   held_ = focusLost_ = false;
   return Action::Ungrab;
+}
+
+// The user moved on, or is gone: the focus goes back too, unless a manager took it.
+KeyboardHold::Action KeyboardHold::LetGo() {
+  const bool ours = !focusLost_;
+  Release();
+  return ours ? Action::GiveBack : Action::Ungrab;
 }

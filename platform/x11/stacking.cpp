@@ -1,5 +1,6 @@
 #include "platform/x11/stacking.h"
 
+#include <algorithm>
 #include <vector>
 
 std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
@@ -60,13 +61,13 @@ Covering Kind(Display* display, Window w) {
 }
 }  // namespace
 
-void KeepAboveManaged(Display* display, Window xid, bool fresh) {
+bool KeepAboveManaged(Display* display, Window xid, bool fresh) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(display, RootWindow(display, DefaultScreen(display)), &root, &parent, &children,
                   &count))
-    return;
+    return false;
   std::vector<Window> others;  // bottom to top
   std::size_t below = 0;
   for (unsigned int i = 0; i < count; ++i) {
@@ -89,9 +90,12 @@ void KeepAboveManaged(Display* display, Window xid, bool fresh) {
   }
   const std::optional<StackPlace> place =
       PlaceAmong(kinds, fresh ? std::nullopt : std::optional<std::size_t>(below));
-  if (!place) return;
+  // Those asked about are the ones above where ours goes.
+  const bool covered = std::find(kinds.begin(), kinds.end(), Covering::Override) != kinds.end();
+  if (!place) return covered;
   XWindowChanges changes{};
   changes.sibling = others[place->Sibling];
   changes.stack_mode = place->Under ? Below : Above;
   XConfigureWindow(display, xid, CWSibling | CWStackMode, &changes);
+  return covered;
 }

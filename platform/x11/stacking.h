@@ -29,5 +29,6 @@ std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
                                      std::optional<std::size_t> ours);
 
 // Applies PlaceAmong to `xid`, a child of the root; `fresh` for a window that has just
-// been mapped at the top.
-void KeepAboveManaged(Display* display, Window xid, bool fresh);
+// been mapped at the top. Tells whether one of their override-redirect windows is above
+// it then.
+bool KeepAboveManaged(Display* display, Window xid, bool fresh);

@@ -298,8 +298,8 @@ void X11Widgetset::LookOutside() {
     if (form->OwnStacking() && form->Showing()) {
       if (openBox_)
         RaiseForm(fl_xid(form));  // just under our own box
-      else
-        KeepAboveManaged(fl_display, fl_xid(form), false);
+      else if (KeepAboveManaged(fl_display, fl_xid(form), false) && !Fl::grab())
+        form->Covered();  // a menu of ours is not another program's
     }
 }
 

@@ -230,13 +230,15 @@ int FormWindow::handle(int event) {
       ws_.FormUnfocused(handle_);
       return 1;
     case FL_KEYBOARD:
+    case FL_SHORTCUT:  // what the toolkit sends on when it has no focus widget for a key
+      if (OwnStacking()) Keyboard(KeyboardHold::ForKey(static_cast<unsigned>(Fl::event_key())));
       // Alt+F4 is a close command, wherever no window manager took it first.
-      if (Fl::event_key() == FL_F + 4 && (Fl::event_state() & FL_ALT) && events_ && enabled_)
+      if (event == FL_KEYBOARD && Fl::event_key() == FL_F + 4 && (Fl::event_state() & FL_ALT) &&
+          events_ && enabled_)
         events_->WsCloseRequest();
-      return 1;
-    case FL_KEYUP:
-    case FL_SHORTCUT:
       return 1;  // no key of FLTK's own (Escape would close the window)
+    case FL_KEYUP:
+      return 1;
     default:
       return Fl_Window::handle(event);
   }
@@ -249,6 +251,7 @@ void FormWindow::draw() {
 }
 
 FormWindow::~FormWindow() {
+  Fl::remove_timeout(KeyboardIdle, this);
   FreeBackground();
   if (paintGc_ && fl_display) XFreeGC(fl_display, paintGc_);
 }
@@ -312,19 +315,41 @@ void FormWindow::FollowCompositor() {
 
 // The keyboard grab that keeps keys such as Alt+F4 from the window managers' own grabs.
 void FormWindow::Keyboard(KeyboardHold::Event e) {
-  if (!shown()) return;
+  const KeyboardHold::Action action = keyboard_.On(e);
+  if (action == KeyboardHold::Action::Keep) return;
+  Fl::remove_timeout(KeyboardIdle, this);
+  if (!shown()) return;  // the grab and the focus went with the window
   const Window xid = fl_xid(this);
-  switch (keyboard_.On(e)) {
-    case KeyboardHold::Action::Grab:
+  switch (action) {
+    case KeyboardHold::Action::Grab: {
+      Window focus = None;
+      int revert = RevertToParent;
+      XGetInputFocus(fl_display, &focus, &revert);
+      if (focus != xid) {
+        focusBefore_ = focus;
+        revertBefore_ = revert;
+      }
       XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
       KeyboardBack();
       break;
+    }
+    case KeyboardHold::Action::Renew:
+      break;
     case KeyboardHold::Action::Ungrab:
-      XUngrabKeyboard(fl_display, CurrentTime);
+    case KeyboardHold::Action::GiveBack:
+      // Under a menu of ours the grab is the menu's, which ends it itself.
+      if (!Fl::grab()) XUngrabKeyboard(fl_display, CurrentTime);
+      if (action == KeyboardHold::Action::GiveBack)
+        XSetInputFocus(fl_display, focusBefore_, revertBefore_, CurrentTime);
       break;
     case KeyboardHold::Action::Keep:
       break;
   }
+  if (keyboard_.Held()) Fl::add_timeout(KeyboardHold::kIdleSeconds, KeyboardIdle, this);
+}
+
+void FormWindow::KeyboardIdle(void* self) {
+  static_cast<FormWindow*>(self)->Keyboard(KeyboardHold::Event::Idle);
 }
 
 void FormWindow::KeyboardBack() {

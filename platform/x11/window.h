@@ -58,6 +58,8 @@ class FormWindow final : public Fl_Window {
   void FollowCompositor();
   // Another window of ours was activated: the keyboard is for it.
   void OtherFormActivated() { Keyboard(KeyboardHold::Event::OtherForm); }
+  // Another program's override-redirect window is above this one.
+  void Covered() { Keyboard(KeyboardHold::Event::OthersOverride); }
   // A grab of the toolkit's own (a menu's) took the keyboard from ours and let it go.
   void KeyboardBack();
 
@@ -82,6 +84,7 @@ class FormWindow final : public Fl_Window {
   void FreeBackground();
   void PaintWithoutExposure();
   void Keyboard(KeyboardHold::Event e);
+  static void KeyboardIdle(void* self);
 
   X11Widgetset& ws_;
   WindowHandle handle_;
@@ -111,4 +114,7 @@ class FormWindow final : public Fl_Window {
   OutlineSurface surface_;
   GC paintGc_ = 0;
   KeyboardHold keyboard_;
+  // Where the focus was when a click took it.
+  Window focusBefore_ = PointerRoot;
+  int revertBefore_ = RevertToPointerRoot;
 };

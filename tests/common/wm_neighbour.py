@@ -6,14 +6,17 @@ usage: wm_neighbour.py STATE PROGRAM
   PROGRAM  the native program
 Checked: a locker's own window stays above the mascot while other windows come and go;
 the focus owner is unchanged by its start; Alt+F4 after a click on it takes the Exit way
-(the About box) and leaves the window that was active before alone; the pixels around its
-outline are the desktop's (no shadow, halo or square from a compositor).
+(the About box) and leaves the window that was active before alone, while another key,
+another program's override-redirect window or a few idle seconds after the click free the
+keyboard and give the focus back, and a locker started after the click still locks; the pixels around its outline are the desktop's (no shadow, halo or
+square from a compositor).
 """
 import os
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from Xlib import X, Xatom, error
 from Xlib.ext import shape
@@ -160,14 +163,20 @@ def exists(w):
         return False
 
 
-def check_focus(home):
-    other = other_window(40, 40, 300, 200)
+def focused(other):
+    """Once the other window holds the focus and is the active one."""
     activate(other)
+
     def settled():
         focus, active = focus_owner()
         return focus == other.id and active in ([], [other.id])
 
     wait_until(settled, 10, "the other window to hold the focus and be the active one")
+
+
+def check_focus(home):
+    other = other_window(40, 40, 300, 200)
+    focused(other)
     before = focus_owner()
     with Program(home) as proc:
         w = proc.mascot()
@@ -191,24 +200,38 @@ def interior_point(w):
     return None
 
 
-def check_alt_f4(home):
+def clicked(proc):
+    """The mascot once it has been clicked, or None when it never came on the screen."""
+    w = proc.mascot()
+    point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
+    if not point:
+        return None
+    xdotool("mousemove", "--window", w.id, *point, "click", 1)
+    hold(0.3, "the click's focus to arrive")
+    return w
+
+
+def clickable(what):
+    """Whether a click can reach the mascot here."""
     if wm == "sway":
         # Its Xwayland finds the window under the pointer from the compositor's pointer
         # focus, and a headless sway has no pointer for a click to come through.
-        note("sway: no pointer on its headless seat to click with; no Alt+F4 check")
+        note(f"sway: no pointer on its headless seat to click with; no {what} check")
+        return False
+    return True
+
+
+def check_alt_f4(home):
+    if not clickable("Alt+F4"):
         return
     other = other_window(SW - 340, SH - 240, 300, 200)
     good, seen = 0, []
     for attempt in range(TRIES):
         activate(other)
         with Program(home) as proc:
-            w = proc.mascot()
-            point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
-            if not point:
+            if not clicked(proc):
                 seen.append(f"try {attempt + 1}: no mascot on the screen {proc.output()!r}")
                 continue
-            xdotool("mousemove", "--window", w.id, *point, "click", 1)
-            hold(0.3, "the click's focus to arrive")
             xdotool("key", "alt+F4")
             about = wait_until(lambda: proc.windows("TF_About"), 10, "the About box")
             alive = exists(other)
@@ -222,6 +245,74 @@ def check_alt_f4(home):
     checks.check(f"Alt+F4: after a click on the mascot it shows the About box and leaves "
                  f"the active window alone, {TRIES} times of {TRIES}", good == TRIES,
                  f"{good} of {TRIES}; {seen}")
+    other.destroy()
+    d.sync()
+
+
+def can_grab_keyboard():
+    """Whether this client, as any other program, can take the keyboard now; it gives it
+    back at once."""
+    taken = root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+    if taken == X.GrabSuccess:
+        d.ungrab_keyboard(X.CurrentTime)
+        d.sync()
+    return taken == X.GrabSuccess
+
+
+def key_a():
+    xdotool("key", "a")
+
+
+def override_window():
+    """Another program's own window, as its menu or tooltip is: shown above the rest, no
+    manager's."""
+    screen = d.screen()
+    w = root.create_window(SW // 2 - 60, 20, 120, 40, 0, screen.root_depth, X.InputOutput,
+                           X.CopyFromParent, background_pixel=screen.black_pixel,
+                           override_redirect=True)
+    w.map()
+    d.sync()
+    return w
+
+
+# What follows a click on the mascot, and how long the keyboard may stay held after it: a
+# key or another program's window frees it at once; with nothing, it is free after a few
+# seconds, before any idle locker comes.
+AFTER_CLICK = [
+    ("one other key", key_a, 2),
+    ("another program's override-redirect window", override_window, 2),
+    ("nothing", None, 15),
+]
+
+
+def check_keyboard_after_click(home):
+    """After a click, the mascot holds the keyboard for Alt+F4 only: then it lets it go."""
+    if not clickable("keyboard after a click"):
+        return
+    other = other_window(SW - 340, SH - 240, 300, 200)
+    for what, act, seconds in AFTER_CLICK:
+        focused(other)
+        before = focus_owner()[0]
+        with Program(home) as proc:
+            if not checks.check(f"after a click and {what}: the mascot appears and is clicked",
+                                clicked(proc), proc.output()):
+                continue
+            held = not can_grab_keyboard()  # for Alt+F4
+            made = act() if act else None
+            start = time.monotonic()
+            free = wait_until(can_grab_keyboard, seconds,
+                              "the keyboard to be free for another client")
+            took = time.monotonic() - start
+            note(f"after a click and {what}: the keyboard free after {took:.1f} s")
+            checks.check(f"after a click and {what}: the mascot holds the keyboard, then "
+                         f"another client can grab it within {seconds} s", held and free,
+                         f"held after the click alone: {held}, free: {free}")
+            after = focus_owner()[0]
+            checks.check(f"after a click and {what}: the focus is back where it was before "
+                         "the click", after == before, f"before {before:#x}, after {after:#x}")
+            if made:
+                made.destroy()
+                d.sync()
     other.destroy()
     d.sync()
 
@@ -427,6 +518,31 @@ def check_locker(home, name):
             locker.wait()
 
 
+def check_locker_after_click(home):
+    """A user who clicked the mascot and went away: the idle locker still locks."""
+    if not clickable("locker after a click"):
+        return
+    with Program(home) as proc:
+        w = clicked(proc)
+        if not checks.check("i3lock after a click: the mascot appears and is clicked", w,
+                            proc.output()):
+            return
+        hold(1, "the user gone from the mascot for a moment")
+        locker, lock = start_locker("i3lock", home)
+        try:
+            # It ends, about a second after its last try, when it cannot grab the keyboard.
+            hold(2.5, "i3lock's tries at the keyboard and its end if they fail")
+            locking = locker.poll() is None
+            above = bool(lock) and look.above(lock, w)
+            checks.check("i3lock after a click on the mascot: it takes the keyboard and its "
+                         "window stays above the mascot", locking and above,
+                         f"i3lock {'runs' if locking else f'ended, code {locker.returncode}'}, "
+                         f"its window {'above' if above else 'not above'} the mascot")
+        finally:
+            locker.kill()
+            locker.wait()
+
+
 def main(home):
     print(f"window manager {wm}, native build, screen {SW}x{SH}")
     # First: the picture of the desktop without the mascot must hold nothing of another
@@ -434,6 +550,7 @@ def main(home):
     check_outline(home)
     check_focus(home)
     check_alt_f4(home)
+    check_keyboard_after_click(home)
     if wm == "none":
         check_compositor_comes_and_goes(home)
     if wayland:
@@ -441,6 +558,7 @@ def main(home):
     else:
         for name in ("xscreensaver", "i3lock"):
             check_locker(home, name)
+        check_locker_after_click(home)
 
 
 with tempfile.TemporaryDirectory() as home:
