@@ -3,10 +3,11 @@
 # CAP_SYS_ADMIN, as in many containers): it must come up, and its Xwayland must leave the
 # socket file of a test display started before it alone.
 #   wayland_fallback_test.sh DIR PYTHON
-# The test itself runs in a mount namespace with a /tmp of its own, so that the compositor
-# it starts cannot reach the displays of anything else on this machine, and in a PID
-# namespace, so that nothing it started outlives it; where those cannot be made, or without
-# root to drop the capability, it is skipped (77).
+# The test itself runs in a mount namespace with a socket folder (/tmp/.X11-unix) of its
+# own, so that the compositor it starts cannot reach the displays of anything else on this
+# machine, and in a PID namespace, so that nothing it started outlives it; where those
+# cannot be made, or without root to drop the capability, it is skipped (77). Only the
+# socket folder is private: the rest of /tmp, where the tests' own files may be, stays.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,7 +25,8 @@ if [[ -z ${FLONKIE_FALLBACK_INNER:-} ]]; then
   fi
   exec "${own[@]}" env FLONKIE_FALLBACK_INNER=1 bash "$0" "$@"
 fi
-mount -t tmpfs -o mode=1777 tmpfs /tmp
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 
 failed=0
 check() {
