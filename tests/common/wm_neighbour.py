@@ -67,6 +67,21 @@ def screenshot():
     return SW, 4, data, (2, 1, 0)  # the server's pixels are blue first
 
 
+def settled_screenshot():
+    """The screen once a compositor has finished painting it: two pictures a moment apart
+    that agree (a compositor that has just started may show black at first)."""
+    shot = screenshot()
+    for _ in range(10):
+        if shot is None:
+            return None
+        hold(0.3, "the screen to settle")
+        again = screenshot()
+        if again[2] == shot[2]:
+            return again
+        shot = again
+    return shot
+
+
 def pixel(shot, x, y):
     width, bpp, data, order = shot
     i = (y * width + x) * bpp
@@ -328,7 +343,7 @@ def wholly_on_screen(w):
 
 
 def check_outline(home):
-    before = screenshot()
+    before = settled_screenshot()
     if before is None:
         note(f"{wm}: its screen cannot be read here; no pixel check")
         return
@@ -503,11 +518,22 @@ def check_locker(home, name):
             # The corner farthest from the mascot, where its drift takes it last.
             corner = (20 if x > SW // 2 else SW - 200, 20 if y > SH // 2 else SH - 150)
             busy_neighbour(corner, 4)
-            locked = picture(proc, w)
+
             # The locker draws what it likes; where it is above, the mascot's own pixels
             # are seen at few points at most, where the two happen to agree.
-            common = [p for p in own if p in locked]
-            same = [p for p in common if not differs(own[p], locked[p])]
+            def seen():
+                locked = picture(proc, w)
+                common = [p for p in own if p in locked]
+                return common, [p for p in common if not differs(own[p], locked[p])]
+
+            # Staying above is what counts: a locker that wins its place back at once (as
+            # i3lock does when a manager raises a frame over it) may be caught in between,
+            # one that leaves the mascot over it (for up to a minute) is caught in each.
+            for _ in range(5):
+                common, same = seen()
+                if common and len(same) < len(common) // 5:
+                    break
+                hold(0.3, "the locker to win its place back")
             checks.check(f"{name}: while another client maps, moves and resizes windows, the "
                          "lock window stays above the mascot (its outline shows the locker's "
                          "pixels, not the mascot's)", common and len(same) < len(common) // 5,
