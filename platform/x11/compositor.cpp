@@ -1,5 +1,6 @@
 #include "platform/x11/compositor.h"
 
+#include "platform/x11/hints.h"
 #include "platform/x11/window.h"
 #include "platform/x11/x11_widgetset.h"
 
@@ -7,10 +8,6 @@
 #include <X11/extensions/Xrender.h>
 
 #include <string>
-
-namespace {
-Atom A(const char* name) { return XInternAtom(fl_display, name, False); }
-}  // namespace
 
 Compositor::~Compositor() {
   if (watch_) {
@@ -22,7 +19,7 @@ Compositor::~Compositor() {
 void Compositor::Start() {
   started_ = true;
   const std::string name = "_NET_WM_CM_S" + std::to_string(fl_screen);
-  selection_ = A(name.c_str());
+  selection_ = InternAtom(name.c_str());
   int error = 0;
   watch_ = XOpenDisplay(DisplayString(fl_display));
   if (watch_ && XFixesQueryExtension(watch_, &fixesEvents_, &error)) {
@@ -114,7 +111,7 @@ void OutlineSurface::Free() {
 
 void RefuseShadow(Window xid) {
   const long none = 0;
-  XChangeProperty(fl_display, xid, A("_COMPTON_SHADOW"), XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(fl_display, xid, InternAtom("_COMPTON_SHADOW"), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&none), 1);
 }
 
