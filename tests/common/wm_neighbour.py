@@ -503,6 +503,38 @@ def picture(proc, w):
                 if 0 <= px < SW and 0 <= py < SH}
 
 
+def locker_shown(lock, w):
+    """Whether the screen shows the lock window's own pixels away from the mascot, on a grid
+    of points; None where its pixels cannot be read."""
+    try:
+        own = lock.get_image(0, 0, SW, SH, X.ZPixmap, 0xffffffff).data
+    except error.XError:
+        return None
+    shot = screenshot()
+    x, y = look.position(w)
+    g = w.get_geometry()
+    points = [(px, py) for py in range(8, SH, 48) for px in range(8, SW, 48)
+              if not (x - 16 <= px < x + g.width + 16 and y - 16 <= py < y + g.height + 16)]
+    same = sum(not differs(pixel(shot, px, py), pixel((SW, 4, own, (2, 1, 0)), px, py))
+               for px, py in points)
+    return same >= len(points) * 9 // 10
+
+
+def stacking_seen(lock, w):
+    """The root's shown children, bottom first, as the check's failure shows them."""
+    rows = []
+    for c in root.query_tree().children:
+        try:
+            a, g = c.get_attributes(), c.get_geometry()
+        except error.XError:
+            continue
+        if a.map_state == X.IsViewable:
+            role = " (the lock)" if c.id == lock.id else " (the mascot)" if c.id == w.id else ""
+            rows.append(f"{c.id:#x} {g.width}x{g.height}+{g.x}+{g.y} override-redirect "
+                        f"{a.override_redirect}{role}")
+    return "; ".join(rows)
+
+
 def check_locker(home, name):
     with Program(home) as proc:
         w = proc.mascot()
@@ -518,6 +550,18 @@ def check_locker(home, name):
             # The corner farthest from the mascot, where its drift takes it last.
             corner = (20 if x > SW // 2 else SW - 200, 20 if y > SH // 2 else SH - 150)
             busy_neighbour(corner, 4)
+            # A compositor can miss a window's first paint: marco, on a loaded machine, then
+            # shows nothing of the lock window (the desktop as it was, mascot and all) until
+            # the locker draws again. The check is about the mascot, so the locker is asked
+            # to draw again first.
+            shown = locker_shown(lock, w)
+            if shown is False:
+                note(f"{name}: the compositor shows nothing of the lock window; it is asked "
+                     "to draw again")
+                lock.clear_area(exposures=True)
+                d.sync()
+                hold(0.5, "the locker to draw again")
+                shown = locker_shown(lock, w)
 
             # The locker draws what it likes; where it is above, the mascot's own pixels
             # are seen at few points at most, where the two happen to agree.
@@ -538,7 +582,9 @@ def check_locker(home, name):
                          "lock window stays above the mascot (its outline shows the locker's "
                          "pixels, not the mascot's)", common and len(same) < len(common) // 5,
                          f"{len(same)} of {len(common)} points of the outline show the mascot; "
-                         f"the lock window {'above' if look.above(lock, w) else 'below'} it")
+                         f"the lock window {'above' if look.above(lock, w) else 'below'} it, "
+                         f"shown away from it: {shown}; shown windows, bottom first: "
+                         f"{stacking_seen(lock, w)}")
         finally:
             os.killpg(locker.pid, signal.SIGKILL) if name != "i3lock" else locker.kill()
             locker.wait()
