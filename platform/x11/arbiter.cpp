@@ -39,7 +39,7 @@ ArbiterResult ClaimDisplay(Display* d, const std::string& name) {
                                       CopyFromParent, 0, &attr);
     XSetSelectionOwner(d, atom, mine, CurrentTime);
     if (XGetSelectionOwner(d, atom) == mine && ClaimErrors() == 0)
-      result.Result = ArbiterResult::Outcome::Won;
+      result = {ArbiterResult::Outcome::Won, {}, mine};
     else
       XDestroyWindow(d, mine);
   }
@@ -49,4 +49,9 @@ ArbiterResult ClaimDisplay(Display* d, const std::string& name) {
   if (ClaimErrors() != 0)
     return {ArbiterResult::Outcome::Undecided, "the X server refused the selection " + selection};
   return result;
+}
+
+void ReleaseDisplay(Display* d, Window owner) {
+  XDestroyWindow(d, owner);  // its selection goes with it
+  XSync(d, False);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/x11/arbiter.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/session.h"
 #include "platform/x11/window.h"
@@ -118,6 +119,7 @@ bool X11Widgetset::HandleMessage() {
 
 void X11Widgetset::EndProcess(int exitCode) {
   EndSessionClient();
+  if (guardOwner_) ReleaseDisplay(OpenedXDisplay(), guardOwner_);
   if (fl_display) {
     XSync(fl_display, False);
     fl_close_display();

@@ -28,7 +28,10 @@ InstanceGuard X11Widgetset::AcquireInstanceGuard(const AnsiString& name) {
   std::string undecided;
   if (Display* d = OpenedXDisplay()) {
     const ArbiterResult claim = ClaimDisplay(d, name);
-    if (claim.Result == ArbiterResult::Outcome::Won) return InstanceGuard::Created;
+    if (claim.Result == ArbiterResult::Outcome::Won) {
+      guardOwner_ = claim.Owner;
+      return InstanceGuard::Created;
+    }
     if (claim.Result == ArbiterResult::Outcome::Held) return InstanceGuard::AlreadyExists;
     undecided = claim.Problem + "; ";
   }

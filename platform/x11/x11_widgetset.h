@@ -170,7 +170,8 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   Screens screens_;
   Compositor compositor_;
   bool quit_ = false;
-  Window openBox_ = 0;  // the message box's X window while one is open
+  Window openBox_ = 0;     // the message box's X window while one is open
+  Window guardOwner_ = 0;  // holds the display's single-instance selection
 };
 
 // The one instance, for the backend's own callbacks.
