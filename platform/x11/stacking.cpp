@@ -5,17 +5,25 @@
 
 std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
                                      std::optional<std::size_t> ours) {
+  // Where one of theirs caps the managed windows to go above, ours goes just under it,
+  // not just above the highest of them: the stack may change between the look and the
+  // move (a manager raising a frame over a locker), and ours must still end under it.
   if (ours) {
     // Upwards from ours, up to the first window ours must stay under.
     std::optional<StackPlace> place;
-    for (std::size_t i = *ours; i < others.size() && others[i] != Covering::Override; ++i)
+    for (std::size_t i = *ours; i < others.size(); ++i) {
+      if (others[i] == Covering::Override)
+        return place ? std::optional(StackPlace{i, true}) : std::nullopt;
       if (others[i] == Covering::Managed) place = StackPlace{i, false};
+    }
     return place;
   }
-  // Just come up: above the highest managed window, or under all of theirs if none.
+  // Just come up: above the highest managed window, under theirs above it; under all of
+  // theirs if none is managed.
   std::optional<StackPlace> lowestOverride;
   for (std::size_t i = others.size(); i-- > 0;) {
-    if (others[i] == Covering::Managed) return StackPlace{i, false};
+    if (others[i] == Covering::Managed)
+      return lowestOverride ? lowestOverride : StackPlace{i, false};
     if (others[i] == Covering::Override) lowestOverride = StackPlace{i, true};
   }
   return lowestOverride;
