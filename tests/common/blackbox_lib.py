@@ -93,6 +93,37 @@ def stop(proc, ending=signal.SIGKILL, timeout=10):
     return proc.wait()
 
 
+def kill_tree(pid):
+    """Kills the process and every process started under it, those that left its process
+    group or session included (xscreensaver's helpers do), and waits until they are gone."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (ValueError, OSError):
+            continue
+    tree, todo = [], [pid]
+    while todo:  # gathered before any dies: an orphan's parent is no longer its starter
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(child for child, parent in parents.items() if parent == p)
+    for p in tree:
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(p, signal.SIGKILL)
+    wait_until(lambda: not any(os.path.exists(f"/proc/{p}") and not zombie(p) for p in tree),
+               10, "the processes to end")
+
+
+def zombie(pid):
+    """Whether the process has ended and waits only to be reaped (or is gone)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
 @contextlib.contextmanager
 def running(proc, ending=signal.SIGKILL, timeout=10):
     """The process, ended on the way out of the block however the block ends."""

@@ -17,7 +17,7 @@ import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blackbox_lib import (Checks, Inspector, display_numbers, key_values,  # noqa: E402
-                          region_block, running, stop, wait_until)
+                          kill_tree, region_block, running, stop, wait_until, zombie)
 from tunables import Tunables  # noqa: E402
 
 region_file = sys.argv.pop(1) if len(sys.argv) > 1 else None
@@ -133,6 +133,27 @@ class StopTest(unittest.TestCase):
         self.assertEqual(proc.poll(), -signal.SIGKILL)
         proc.stdin.close()
         proc.stdout.close()
+
+    def test_kill_tree_reaches_those_that_left_the_group(self):
+        # A grandchild in a session of its own, as xscreensaver's helpers are: a signal to
+        # the starter's group misses it.
+        # It says its number once it is in its own session.
+        proc = subprocess.Popen(["sh", "-c", "setsid sh -c 'echo $$; exec sleep 300' & wait"],
+                                stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True,
+                                start_new_session=True)
+        grandchild = int(proc.stdout.readline())
+        try:
+            self.assertEqual(os.getsid(grandchild), grandchild)
+            kill_tree(proc.pid)
+            self.assertEqual(proc.wait(timeout=10), -signal.SIGKILL)
+            self.assertFalse(os.path.exists(f"/proc/{grandchild}") and
+                             not zombie(grandchild), "the grandchild runs on")
+        finally:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(grandchild, signal.SIGKILL)
+            proc.kill()
+            proc.wait()
+            proc.stdout.close()
 
 
 def block(rects, bounds=(0, 0, 10, 10), size=32, kind=1, extra=0):

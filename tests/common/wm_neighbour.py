@@ -22,7 +22,8 @@ from Xlib import X, Xatom, error
 from Xlib.ext import shape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blackbox_lib import Checks, desktop_env, hold, note, read_state, stop, wait_until  # noqa: E402
+from blackbox_lib import (Checks, desktop_env, hold, kill_tree, note, read_state, stop,  # noqa: E402
+                          wait_until)
 from xlook import Look, xdotool  # noqa: E402
 
 state_file, program = sys.argv[1:3]
@@ -586,7 +587,9 @@ def check_locker(home, name):
                          f"shown away from it: {shown}; shown windows, bottom first: "
                          f"{stacking_seen(lock, w)}")
         finally:
-            os.killpg(locker.pid, signal.SIGKILL) if name != "i3lock" else locker.kill()
+            # xscreensaver's helpers run on in groups of their own, and would come back
+            # over the next check's screen.
+            kill_tree(locker.pid)
             locker.wait()
 
 
