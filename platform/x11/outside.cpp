@@ -7,6 +7,9 @@
 #include "platform/x11/x11_widgetset.h"
 
 void FormWindow::resize(int x, int y, int w, int h) {
+  // The toolkit's own look at a window another client destroyed, at a notice it reads
+  // after the destroy, gives a place and size the window never had: it stays as it was.
+  if (shown() && ws_.FoundGone(fl_xid(this))) return;
   const bool changed = x != this->x() || y != this->y() || w != this->w() || h != this->h();
   const bool sized = w != this->w() || h != this->h();
   if (outside_) {

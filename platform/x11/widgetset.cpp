@@ -49,6 +49,7 @@ int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
                     (e->error_code == BadMatch &&
                      (e->request_code == X_SetInputFocus || e->request_code == X_ConfigureWindow));
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) X11().NoteGone(e->resourceid);
   return gone ? 0 : defaultErrorHandler(d, e);
 }
 

@@ -61,6 +61,14 @@ FormWindow::FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams
 
 void FormWindow::CloseRequested(Fl_Widget* widget, void*) {
   auto* self = static_cast<FormWindow*>(widget);
+  // The toolkit says "close" for a window another client destroyed as well, then hides it
+  // and makes it again: that is the window's end, which show() takes up. Nothing may hide
+  // it here, where the toolkit still uses what hiding frees.
+  if (fl_xevent && fl_xevent->type == DestroyNotify && self->shown() &&
+      fl_xevent->xdestroywindow.window == fl_xid(self)) {
+    self->destroyed_ = true;
+    return;
+  }
   // The form decides; the window stays as it is until the form acts.
   if (self->events_) self->events_->WsCloseRequest();
 }
@@ -81,6 +89,11 @@ TRect FormWindow::SetOuter(const TRect& outer) {
 }
 
 void FormWindow::show() {
+  if (destroyed_) {  // the toolkit making again what another client destroyed
+    destroyed_ = false;
+    Gone();
+    return;
+  }
   wanted_ = true;
   if (shown()) {
     Fl_Window::show();  // maps it again if the window manager had taken it away

@@ -95,9 +95,10 @@ class FormWindow final : public Fl_Window {
   bool shaped_ = false;
   bool banded_ = true;
   bool enabled_ = true;
-  bool applying_ = false;  // our own resize, which the caller reports itself
-  bool outside_ = false;   // taking in a move another client made
-  bool wanted_ = false;    // shown by the program and not hidden since
+  bool applying_ = false;   // our own resize, which the caller reports itself
+  bool outside_ = false;    // taking in a move another client made
+  bool wanted_ = false;     // shown by the program and not hidden since
+  bool destroyed_ = false;  // by another client, as the toolkit heard it
   // Geometry asked for on one connection and not yet known done: the server takes the
   // two connections' requests in either order, so the other waits for a round trip.
   bool toolkitPlaced_ = false;  // on the toolkit's

@@ -105,6 +105,9 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   Colormap CompositorColormap() const { return compositor_.VisualColormap(); }
   // Waits until the server has done all that was asked of it on the toolkit's connection.
   void Sync();
+  // The last window an X error of ours found gone.
+  void NoteGone(Window xid) { foundGone_ = xid; }
+  bool FoundGone(Window xid) const { return xid && foundGone_ == xid; }
   // What other clients did to our windows since the last tick, applied before the
   // tick's handlers run.
   void LookOutside();
@@ -170,7 +173,8 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   Screens screens_;
   Compositor compositor_;
   bool quit_ = false;
-  Window openBox_ = 0;     // the message box's X window while one is open
+  Window openBox_ = 0;  // the message box's X window while one is open
+  Window foundGone_ = 0;
   Window guardOwner_ = 0;  // holds the display's single-instance selection
 };
 

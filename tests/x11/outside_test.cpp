@@ -190,13 +190,20 @@ TEST_F(Outside, ADestroyByAnotherClientIsTheWindowClosingAndAShowMakesANewOne) {
     const WindowHandle w = Mascot(events, c.params);
     const Window x = Shown(c.role);
     ASSERT_NE(x, 0u);
+    // With no tick to read the watch, the toolkit hears of the destroy first.
+    WS().StopTimer(timer_);
     XDestroyWindow(watch_.display(), x);
     XSync(watch_.display(), False);
+    Settle();
+    StartTicking();
     ASSERT_TRUE(PumpUntil([&] { return events.Destructions == 1; }));
     // Painting and hiding a window that is gone raise no X error that ends the process.
     WS().Invalidate(w);
     SomeTicks();
     EXPECT_EQ(events.Destructions, 1);
+    EXPECT_EQ(events.CloseRequests, 0) << "the toolkit's own close on a destroy is no request";
+    for (Window left : watch_.ByRole(c.role))
+      EXPECT_FALSE(watch_.Viewable(left)) << "nothing makes the window again by itself";
     WS().ShowWindow(w, ShowCommand::ShowNoActivate);
     const Window again = Shown(c.role);
     EXPECT_NE(again, 0u);
