@@ -51,13 +51,18 @@ def as_user(user, *command):
     return list(command)
 
 
+def in_sway(*command):
+    """A command as a client of sway's session: as its user, with its runtime folder."""
+    return as_user(settings.get("SWAY_USER"), "env",
+                   f"XDG_RUNTIME_DIR={settings['SWAY_RUNTIME']}",
+                   f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}", *command)
+
+
 def screenshot():
     """The screen as shown, (width, bytes per pixel, pixels with red first), or None."""
     if wm == "sway":
-        env = ["env", f"XDG_RUNTIME_DIR={settings['SWAY_RUNTIME']}",
-               f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}"]
-        out = subprocess.run(as_user(settings.get("SWAY_USER"), *env, "grim", "-t", "ppm", "-"),
-                             capture_output=True, check=True, timeout=30).stdout
+        out = subprocess.run(in_sway("grim", "-t", "ppm", "-"), capture_output=True, check=True,
+                             timeout=30).stdout
         magic, size, _, data = out.split(b"\n", 3)
         assert magic == b"P6"
         return int(size.split()[0]), 3, data, (0, 1, 2)
@@ -221,24 +226,34 @@ def clicked(proc):
     point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
     if not point:
         return None
+    # Under sway too through the X server: wlroots 0.15 ends when a pointer comes and goes
+    # on the seat before Xwayland has taken it, as each of its one-shot virtual pointers
+    # does, and their buttons did not reach Xwayland. Its Xwayland hands the click to the
+    # window under the pointer as an X server does; sway's own part, the Wayland keyboard
+    # focus on a click, is not tried.
     xdotool("mousemove", "--window", w.id, *point, "click", 1)
     hold(0.3, "the click's focus to arrive")
     return w
 
 
-def clickable(what):
-    """Whether a click can reach the mascot here."""
+# The keys as wtype types them: modifiers held (-M) and let go (-m), keys (-k).
+WTYPE_KEYS = {"alt+F4": ["-M", "alt", "-k", "F4", "-m", "alt"], "a": ["-k", "a"]}
+
+
+def press(keys):
+    """Keys as a user types them: under sway from a keyboard of its seat (a virtual one), so
+    that the compositor's own handling of keys is part of the check; elsewhere through the
+    X server, as the window manager's key grabs see a keyboard's."""
     if wm == "sway":
-        # Its Xwayland finds the window under the pointer from the compositor's pointer
-        # focus, and a headless sway has no pointer for a click to come through.
-        note(f"sway: no pointer on its headless seat to click with; no {what} check")
-        return False
-    return True
+        # The seat has a keyboard only while wtype's lasts, and Xwayland takes it only once
+        # told: the keys wait for that (-s, in milliseconds), or they go to no one.
+        subprocess.run(in_sway("wtype", "-s", "250", *WTYPE_KEYS[keys]), check=True,
+                       timeout=30)
+    else:
+        xdotool("key", keys)
 
 
 def check_alt_f4(home):
-    if not clickable("Alt+F4"):
-        return
     other = other_window(SW - 340, SH - 240, 300, 200)
     good, seen = 0, []
     for attempt in range(TRIES):
@@ -247,7 +262,7 @@ def check_alt_f4(home):
             if not clicked(proc):
                 seen.append(f"try {attempt + 1}: no mascot on the screen {proc.output()!r}")
                 continue
-            xdotool("key", "alt+F4")
+            press("alt+F4")
             about = wait_until(lambda: proc.windows("TF_About"), 10, "the About box")
             alive = exists(other)
             if about and alive:
@@ -275,7 +290,7 @@ def can_grab_keyboard():
 
 
 def key_a():
-    xdotool("key", "a")
+    press("a")
 
 
 def override_window():
@@ -302,8 +317,6 @@ AFTER_CLICK = [
 
 def check_keyboard_after_click(home):
     """After a click, the mascot holds the keyboard for Alt+F4 only: then it lets it go."""
-    if not clickable("keyboard after a click"):
-        return
     other = other_window(SW - 340, SH - 240, 300, 200)
     for what, act, seconds in AFTER_CLICK:
         focused(other)
@@ -592,8 +605,6 @@ def check_locker(home, name):
 
 def check_locker_after_click(home):
     """A user who clicked the mascot and went away: the idle locker still locks."""
-    if not clickable("locker after a click"):
-        return
     with Program(home) as proc:
         w = clicked(proc)
         if not checks.check("i3lock after a click: the mascot appears and is clicked", w,
