@@ -11,12 +11,15 @@ another program's override-redirect window or a few idle seconds after the click
 keyboard and give the focus back, and a locker started after the click still locks; the pixels around its outline are the desktop's (no shadow, halo or
 square from a compositor).
 """
+import json
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
 import time
+from contextlib import nullcontext
 
 from Xlib import X, Xatom, error
 from Xlib.ext import shape
@@ -51,11 +54,54 @@ def as_user(user, *command):
     return list(command)
 
 
-def in_sway(*command):
+def in_sway(*command, env=()):
     """A command as a client of sway's session: as its user, with its runtime folder."""
     return as_user(settings.get("SWAY_USER"), "env",
                    f"XDG_RUNTIME_DIR={settings['SWAY_RUNTIME']}",
-                   f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}", *command)
+                   f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}",
+                   f"SWAYSOCK={settings.get('SWAYSOCK', '')}", *env, *command)
+
+
+def sway_seat():
+    """sway's seat as its IPC tells it; asking is also a round trip to the compositor."""
+    out = subprocess.run(in_sway("swaymsg", "-r", "-t", "get_seats"), capture_output=True,
+                         check=True, timeout=30).stdout
+    return json.loads(out)[0]
+
+
+def on_seat(*command):
+    """A one-shot input tool (wtype) as a client of sway. It may end right after sending, and
+    a compositor that finds the hang-up beside its last requests drops those unread: the
+    connection is handed to the tool (WAYLAND_SOCKET) and held here until the compositor
+    has answered a question asked after the tool ended."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as sock:
+        sock.connect(os.path.join(settings["SWAY_RUNTIME"], settings["WAYLAND_DISPLAY"]))
+        fd = sock.fileno()
+        subprocess.run(in_sway(*map(str, command), env=[f"WAYLAND_SOCKET={fd}"]),
+                       pass_fds=(fd,), check=True, timeout=30)
+        sway_seat()
+
+
+class SeatDevices:
+    """For the checks' length, a keyboard on sway's seat, which has none (headless):
+    wayvnc's, unused but there. Without it each wtype's own keyboard comes and goes, and a
+    key typed on one that Xwayland has not taken yet goes nowhere. Its socket, in the
+    session's runtime folder, takes no one but the session's user."""
+
+    def __enter__(self):
+        vnc = os.path.join(settings["SWAY_RUNTIME"], "vnc")
+        if os.path.exists(vnc):
+            os.unlink(vnc)  # an earlier session's
+        self.proc = subprocess.Popen(in_sway("wayvnc", "-C", "/dev/null", "-u", vnc),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        keyboard = 2  # of the seat's capabilities
+        if not wait_until(lambda: sway_seat()["capabilities"] & keyboard, 20,
+                          "wayvnc's keyboard on the seat"):
+            raise RuntimeError(f"no keyboard on sway's seat: {sway_seat()}")
+        return self
+
+    def __exit__(self, *_):
+        stop(self.proc)
 
 
 def screenshot():
@@ -226,11 +272,10 @@ def clicked(proc):
     point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
     if not point:
         return None
-    # Under sway too through the X server: wlroots 0.15 ends when a pointer comes and goes
-    # on the seat before Xwayland has taken it, as each of its one-shot virtual pointers
-    # does, and their buttons did not reach Xwayland. Its Xwayland hands the click to the
-    # window under the pointer as an X server does; sway's own part, the Wayland keyboard
-    # focus on a click, is not tried.
+    # Under sway too through the X server, as its Xwayland takes it. Clicks from one-shot
+    # virtual pointers on sway's seat (wlroots' virtual-pointer) reached a still window of
+    # no manager's, but on the mascot over a managed window sway 1.7 mostly handed them to
+    # that window or to none, the mascot moving or held still.
     xdotool("mousemove", "--window", w.id, *point, "click", 1)
     hold(0.3, "the click's focus to arrive")
     return w
@@ -245,10 +290,7 @@ def press(keys):
     that the compositor's own handling of keys is part of the check; elsewhere through the
     X server, as the window manager's key grabs see a keyboard's."""
     if wm == "sway":
-        # The seat has a keyboard only while wtype's lasts, and Xwayland takes it only once
-        # told: the keys wait for that (-s, in milliseconds), or they go to no one.
-        subprocess.run(in_sway("wtype", "-s", "250", *WTYPE_KEYS[keys]), check=True,
-                       timeout=30)
+        on_seat("wtype", *WTYPE_KEYS[keys])
     else:
         xdotool("key", keys)
 
@@ -644,6 +686,6 @@ def main(home):
         check_locker_after_click(home)
 
 
-with tempfile.TemporaryDirectory() as home:
+with tempfile.TemporaryDirectory() as home, SeatDevices() if wm == "sway" else nullcontext():
     main(home)
 checks.exit()
