@@ -245,9 +245,11 @@ int FormWindow::handle(int event) {
     case FL_KEYBOARD:
     case FL_SHORTCUT:  // what the toolkit sends on when it has no focus widget for a key
       if (OwnStacking()) Keyboard(KeyboardHold::ForKey(static_cast<unsigned>(Fl::event_key())));
-      // Alt+F4 is a close command, wherever no window manager took it first.
-      if (event == FL_KEYBOARD && Fl::event_key() == FL_F + 4 && (Fl::event_state() & FL_ALT) &&
-          events_ && enabled_)
+      // Alt+F4 is a close command, wherever no window manager took it first. Under our grab
+      // the key is ours even where the toolkit's focus is not: a compositor (sway) may hand
+      // the X focus back to its own choice at once.
+      if ((event == FL_KEYBOARD || keyboard_.Held()) && Fl::event_key() == FL_F + 4 &&
+          (Fl::event_state() & FL_ALT) && events_ && enabled_)
         events_->WsCloseRequest();
       return 1;  // no key of FLTK's own (Escape would close the window)
     case FL_KEYUP:

@@ -11,12 +11,15 @@ another program's override-redirect window or a few idle seconds after the click
 keyboard and give the focus back, and a locker started after the click still locks; the pixels around its outline are the desktop's (no shadow, halo or
 square from a compositor).
 """
+import json
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
 import time
+from contextlib import nullcontext
 
 from Xlib import X, Xatom, error
 from Xlib.ext import shape
@@ -52,13 +55,61 @@ def as_user(user, *command):
     return list(command)
 
 
+def in_sway(*command, env=()):
+    """A command as a client of sway's session: as its user, with its runtime folder."""
+    return as_user(settings.get("SWAY_USER"), "env",
+                   f"XDG_RUNTIME_DIR={settings['SWAY_RUNTIME']}",
+                   f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}",
+                   f"SWAYSOCK={settings.get('SWAYSOCK', '')}", *env, *command)
+
+
+def sway_seat():
+    """sway's seat as its IPC tells it; asking is also a round trip to the compositor."""
+    out = subprocess.run(in_sway("swaymsg", "-r", "-t", "get_seats"), capture_output=True,
+                         check=True, timeout=30).stdout
+    return json.loads(out)[0]
+
+
+def on_seat(*command):
+    """A one-shot input tool (wtype) as a client of sway. It may end right after sending, and
+    a compositor that finds the hang-up beside its last requests drops those unread: the
+    connection is handed to the tool (WAYLAND_SOCKET) and held here until the compositor
+    has answered a question asked after the tool ended."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as sock:
+        sock.connect(os.path.join(settings["SWAY_RUNTIME"], settings["WAYLAND_DISPLAY"]))
+        fd = sock.fileno()
+        subprocess.run(in_sway(*map(str, command), env=[f"WAYLAND_SOCKET={fd}"]),
+                       pass_fds=(fd,), check=True, timeout=30)
+        sway_seat()
+
+
+class SeatDevices:
+    """For the checks' length, a keyboard on sway's seat, which has none (headless):
+    wayvnc's, unused but there. Without it each wtype's own keyboard comes and goes, and a
+    key typed on one that Xwayland has not taken yet goes nowhere. Its socket, in the
+    session's runtime folder, takes no one but the session's user."""
+
+    def __enter__(self):
+        vnc = os.path.join(settings["SWAY_RUNTIME"], "vnc")
+        if os.path.exists(vnc):
+            os.unlink(vnc)  # an earlier session's
+        self.proc = subprocess.Popen(in_sway("wayvnc", "-C", "/dev/null", "-u", vnc),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        keyboard = 2  # of the seat's capabilities
+        if not wait_until(lambda: sway_seat()["capabilities"] & keyboard, 20,
+                          "wayvnc's keyboard on the seat"):
+            raise RuntimeError(f"no keyboard on sway's seat: {sway_seat()}")
+        return self
+
+    def __exit__(self, *_):
+        stop(self.proc)
+
+
 def screenshot():
     """The screen as shown, (width, bytes per pixel, pixels with red first), or None."""
     if wm == "sway":
-        env = ["env", f"XDG_RUNTIME_DIR={settings['SWAY_RUNTIME']}",
-               f"WAYLAND_DISPLAY={settings['WAYLAND_DISPLAY']}"]
-        out = subprocess.run(as_user(settings.get("SWAY_USER"), *env, "grim", "-t", "ppm", "-"),
-                             capture_output=True, check=True, timeout=30).stdout
+        out = subprocess.run(in_sway("grim", "-t", "ppm", "-"), capture_output=True, check=True,
+                             timeout=30).stdout
         magic, size, _, data = out.split(b"\n", 3)
         assert magic == b"P6"
         return int(size.split()[0]), 3, data, (0, 1, 2)
@@ -222,24 +273,30 @@ def clicked(proc):
     point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
     if not point:
         return None
+    # Under sway too through the X server, as its Xwayland takes it. Clicks from one-shot
+    # virtual pointers on sway's seat (wlroots' virtual-pointer) reached a still window of
+    # no manager's, but on the mascot over a managed window sway 1.7 mostly handed them to
+    # that window or to none, the mascot moving or held still.
     xdotool("mousemove", "--window", w.id, *point, "click", 1)
     hold(0.3, "the click's focus to arrive")
     return w
 
 
-def clickable(what):
-    """Whether a click can reach the mascot here."""
+# The keys as wtype types them: modifiers held (-M) and let go (-m), keys (-k).
+WTYPE_KEYS = {"alt+F4": ["-M", "alt", "-k", "F4", "-m", "alt"], "a": ["-k", "a"]}
+
+
+def press(keys):
+    """Keys as a user types them: under sway from a keyboard of its seat (a virtual one), so
+    that the compositor's own handling of keys is part of the check; elsewhere through the
+    X server, as the window manager's key grabs see a keyboard's."""
     if wm == "sway":
-        # Its Xwayland finds the window under the pointer from the compositor's pointer
-        # focus, and a headless sway has no pointer for a click to come through.
-        note(f"sway: no pointer on its headless seat to click with; no {what} check")
-        return False
-    return True
+        on_seat("wtype", *WTYPE_KEYS[keys])
+    else:
+        xdotool("key", keys)
 
 
 def check_alt_f4(home):
-    if not clickable("Alt+F4"):
-        return
     other = other_window(SW - 340, SH - 240, 300, 200)
     good, seen = 0, []
     for attempt in range(TRIES):
@@ -248,7 +305,7 @@ def check_alt_f4(home):
             if not clicked(proc):
                 seen.append(f"try {attempt + 1}: no mascot on the screen {proc.output()!r}")
                 continue
-            xdotool("key", "alt+F4")
+            press("alt+F4")
             about = wait_until(lambda: proc.windows("TF_About"), 10, "the About box")
             alive = exists(other)
             if about and alive:
@@ -276,7 +333,7 @@ def can_grab_keyboard():
 
 
 def key_a():
-    xdotool("key", "a")
+    press("a")
 
 
 def override_window():
@@ -303,8 +360,6 @@ AFTER_CLICK = [
 
 def check_keyboard_after_click(home):
     """After a click, the mascot holds the keyboard for Alt+F4 only: then it lets it go."""
-    if not clickable("keyboard after a click"):
-        return
     other = other_window(SW - 340, SH - 240, 300, 200)
     for what, act, seconds in AFTER_CLICK:
         focused(other)
@@ -595,8 +650,6 @@ def check_locker(home, name):
 
 def check_locker_after_click(home):
     """A user who clicked the mascot and went away: the idle locker still locks."""
-    if not clickable("locker after a click"):
-        return
     with Program(home) as proc:
         w = clicked(proc)
         if not checks.check("i3lock after a click: the mascot appears and is clicked", w,
@@ -636,6 +689,6 @@ def main(home):
         check_locker_after_click(home)
 
 
-with tempfile.TemporaryDirectory() as home:
+with tempfile.TemporaryDirectory() as home, SeatDevices() if wm == "sway" else nullcontext():
     main(home)
 checks.exit()

@@ -124,6 +124,7 @@ start_wayland() {
   echo "DISPLAY=$DISPLAY"
   echo "XAUTHORITY=$XAUTHORITY"
   echo "WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
+  echo "SWAYSOCK=${SWAYSOCK:-}"
 } >"$FLONKIE_WM_REPORT.part"
 mv "$FLONKIE_WM_REPORT.part" "$FLONKIE_WM_REPORT"
 # Held while the session lasts, for a compositor that ends with its command; "once" where
