@@ -59,7 +59,8 @@ class Program:
                "XDG_RUNTIME_DIR": os.path.join(home, "run")}
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         if wine:
-            env.update(WINEPREFIX=settings["WINEPREFIX"], WINEDEBUG="-all",
+            # Wine's own errors only, for a failure to show why a window did not come.
+            env.update(WINEPREFIX=settings["WINEPREFIX"], WINEDEBUG="-all,err+all",
                        WINEDLLOVERRIDES="mscoree,mshtml=")
             command = ["wine", program]
         else:
