@@ -12,34 +12,14 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 dir=$1 python=$2
 
-if ((EUID != 0)); then
-  echo "namespaces of its own take root: skipped"
-  exit 77
-fi
-if [[ -z ${FLONKIE_DEAD_SOCKET_INNER:-} ]]; then
-  own=(unshare --mount --propagation private --net)
-  if ! "${own[@]}" true 2>/dev/null; then
-    echo "no mount and network namespaces to be had here: skipped"
-    exit 77
-  fi
-  exec "${own[@]}" env FLONKIE_DEAD_SOCKET_INNER=1 bash "$0" "$@"
-fi
-mkdir -p /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+# shellcheck source-path=SCRIPTDIR source=own_sockets.sh
+source "$here/own_sockets.sh"
+own_sockets "a socket folder and network of its own" --mount --propagation private --net \
+  -- "$0" "$@"
 # Bound and closed: nobody listens on them, and they stay.
 "$python" -c 'import socket
 for n in range(100):
     socket.socket(socket.AF_UNIX).bind(f"/tmp/.X11-unix/X{n}")'
-
-failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else
-    echo "FAIL $what"
-    failed=1
-  fi
-}
 
 rm -rf "$dir"
 for wm in mutter-wayland kwin-wayland; do
