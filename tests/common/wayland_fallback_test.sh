@@ -13,30 +13,11 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 dir=$1 python=$2
 
-if ((EUID != 0)); then
-  echo "dropping CAP_SYS_ADMIN takes root: skipped"
-  exit 77
-fi
-if [[ -z ${FLONKIE_FALLBACK_INNER:-} ]]; then
-  own=(unshare --mount --propagation private --pid --fork --mount-proc)
-  if ! "${own[@]}" true 2>/dev/null; then
-    echo "no mount and PID namespaces for the test's own /tmp: skipped"
-    exit 77
-  fi
-  exec "${own[@]}" env FLONKIE_FALLBACK_INNER=1 bash "$0" "$@"
-fi
-mkdir -p /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+# shellcheck source-path=SCRIPTDIR source=own_sockets.sh
+source "$here/own_sockets.sh"
+own_sockets "dropping CAP_SYS_ADMIN" --mount --propagation private --pid --fork --mount-proc \
+  -- "$0" "$@"
 
-failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else
-    echo "FAIL $what"
-    failed=1
-  fi
-}
 no_admin=(setpriv --bounding-set -sys_admin --inh-caps -sys_admin)
 # The width of the screen that the socket file of DISPLAY leads to (python3-xlib takes the
 # file when there is one).

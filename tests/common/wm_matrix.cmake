@@ -21,7 +21,9 @@ function(flonkie_wm_matrix prefix)
     set(state ${CMAKE_CURRENT_BINARY_DIR}/desktop-${prefix}-${id}/state)
     add_test(NAME ${prefix}_${id}_start COMMAND ${arg_START} ${state} ${wm})
     add_test(NAME ${prefix}_${id}_stop COMMAND ${arg_STOP} ${state})
-    add_test(NAME ${prefix}_${id} COMMAND ${arg_CHECK} ${state} ${arg_ARGS})
+    # Where the display's socket file is its own (a compositor's Xwayland keeps it apart).
+    add_test(NAME ${prefix}_${id} COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xvfb-env.sh run
+                                          ${state} ${arg_CHECK} ${state} ${arg_ARGS})
     set_tests_properties(${prefix}_${id}_start PROPERTIES FIXTURES_SETUP ${prefix}_${id} TIMEOUT 180)
     # Only once the shared displays are gone: a compositor or server starting beside a
     # long-lived display can take its socket, and those tests are short.

@@ -59,7 +59,8 @@ class Program:
                "XDG_RUNTIME_DIR": os.path.join(home, "run")}
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         if wine:
-            env.update(WINEPREFIX=settings["WINEPREFIX"], WINEDEBUG="-all",
+            # Wine's own errors only, for a failure to show why a window did not come.
+            env.update(WINEPREFIX=settings["WINEPREFIX"], WINEDEBUG="-all,err+all",
                        WINEDLLOVERRIDES="mscoree,mshtml=")
             command = ["wine", program]
         else:
@@ -84,8 +85,26 @@ class Program:
         return found
 
     def window(self, kind, timeout=20):
-        found = wait_until(lambda: self.windows(kind), timeout, f"the {kind} window")
+        def ended():
+            """the program has ended"""
+            return self.proc.poll() is not None
+
+        found = wait_until(lambda: self.windows(kind), timeout, f"the {kind} window",
+                           give_up=ended)
         return found[0] if found else None
+
+    def seen(self):
+        """What a failure shows: whether the program runs, the windows it has, its output."""
+        shown = []
+        for w in look.windows_of(self.proc.pid):
+            try:
+                g = w.get_geometry()
+                state = w.get_attributes().map_state
+            except error.XError:
+                continue
+            shown.append(f"{w.id:#x} {look.prop(w, 'WM_NAME')!r} {g.width}x{g.height} "
+                         f"{('unmapped', 'unviewable', 'viewable')[state]}")
+        return f"exit {self.proc.poll()}, windows {shown}, output {self.output()!r}"
 
     def exit_code(self, timeout):
         return exit_code(self.proc, timeout)
@@ -418,7 +437,7 @@ def start_mascot(home):
     """A new program, its mascot, the mascot's track and drift step (None where it failed)."""
     proc = Program(home)
     w = proc.window("mascot", timeout=90 if wine else 30)
-    if not check("the mascot window appears", w, proc.output()):
+    if not check("the mascot window appears", w, proc.seen()):
         return proc, None, None, None
     track = Track(w)
     track.ticks_after(0, 6)

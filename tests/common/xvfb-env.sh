@@ -2,6 +2,7 @@
 # A private X display for the tests, with or without a window manager.
 #   xvfb-env.sh start STATE [WM]   starts the display (and WM) and writes the settings
 #   xvfb-env.sh stop STATE         stops them and removes STATE
+#   xvfb-env.sh run STATE COMMAND  runs a client of the display
 #   xvfb-env.sh list               the WM names start takes
 # WM is one of the names below; "none" or nothing is a bare Xvfb. openbox+picom is a
 # manager with a compositor beside it that draws shadows. mutter-wayland, kwin-wayland and
@@ -189,6 +190,11 @@ CONFIG
     end_groups "$group"
     return 1
   fi
+  # The display's socket file is in the compositor's folder; the one of that name in
+  # /tmp/.X11-unix may be another's, or a dead server's that refuses every connection,
+  # and a client that takes the file before the abstract socket (python3-xlib) would go
+  # there: the clients run where the compositor's folder is (the "run" verb).
+  ((${#own[@]})) && echo "X11_FOLDER_PID=$group" >>"$state"
   cat "$found" >>"$state"
   # shellcheck disable=SC1090
   source "$found"
@@ -250,8 +256,8 @@ start() {
       ;;
   esac
   if ((${#ready[@]})); then
-    /usr/bin/python3 "$here/wm_ready.py" "${ready[@]}" --timeout 90 2>>"$state.ready.log" ||
-      fail "$state" "$wm"
+    (run "$state" /usr/bin/python3 "$here/wm_ready.py" "${ready[@]}" --timeout 90) \
+      2>>"$state.ready.log" || fail "$state" "$wm"
   fi
   echo "X display $DISPLAY${wm:+ with $wm}"
 }
@@ -267,6 +273,20 @@ end_groups() {
     sleep 0.05
   done
   for pid in "$@"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+}
+
+# Runs a client of the display where its socket file is the display's own.
+run() {
+  local state=$1
+  shift
+  local pid
+  pid=$(sed -n 's/^X11_FOLDER_PID=//p' "$state")
+  [[ -z $pid ]] && exec "$@"
+  if [[ ! -e /proc/$pid/ns/mnt ]]; then
+    echo "the compositor of $state has ended" >&2
+    return 1
+  fi
+  exec nsenter --mount="/proc/$pid/ns/mnt" --wd="$PWD" -- "$@"
 }
 
 stop() {
@@ -285,9 +305,10 @@ stop() {
 case ${1:-} in
   start) start "$2" "${3:-}" ;;
   stop) stop "$2" ;;
+  run) run "${@:2}" ;;
   list) echo "${managers[*]}" ;;
   *)
-    echo "usage: $0 start STATE [WM] | stop STATE | list" >&2
+    echo "usage: $0 start STATE [WM] | stop STATE | run STATE COMMAND... | list" >&2
     exit 2
     ;;
 esac

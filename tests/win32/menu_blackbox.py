@@ -274,8 +274,13 @@ def start(folder, stored):
     where = install(folder)
     store_value(stored)
     proc = Flonkie(where)
-    _, pairs = inspect("module", proc.pid)
-    path = bytes.fromhex(first(pairs, "path") or "")
+
+    def module():
+        code, pairs = inspect("module", proc.pid)
+        return bytes.fromhex(first(pairs, "path") or "") if code == 0 else b""
+
+    # A process just created has no module list until its loader has run.
+    path = wait_until(module, 20, "the program's module path", interval=0.2)
     check(f"  it runs as {where}", path == where.encode(f"cp{acp}"),
           f"module {path!r}")
     return proc, path

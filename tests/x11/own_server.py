@@ -1,8 +1,11 @@
 """An X server of a test's own (Xvfb, listening on TCP too), so that the test may stop
 it, and name it every way a client can."""
 import os
+import signal
 import socket
 import subprocess
+
+from blackbox_lib import stop
 
 
 class OwnServer:
@@ -30,5 +33,6 @@ class OwnServer:
         return bool(found.stdout.strip())
 
     def close(self):
-        self.proc.kill()
-        self.proc.wait()
+        # Asked to end, it takes its socket file and lock file with it; a killed one leaves
+        # them, and the file turns away the clients of the next server of that number.
+        stop(self.proc, signal.SIGTERM)
