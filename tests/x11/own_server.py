@@ -12,7 +12,10 @@ class OwnServer:
     def __init__(self):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-listen", "tcp", "-screen", "0", "1024x768x24"],
+            # -noreset: a server whose last client went would reset meanwhile, and turn the
+            # next one away while it does.
+            ["Xvfb", "-displayfd", str(write), "-listen", "tcp", "-noreset", "-screen", "0",
+             "1024x768x24"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as r:
