@@ -93,16 +93,24 @@ def stop(proc, ending=signal.SIGKILL, timeout=10):
     return proc.wait()
 
 
+def _stat(pid):
+    """The fields of /proc/PID/stat after the command's name (state first, then parent),
+    or None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
 def kill_tree(pid):
     """Kills the process and every process started under it, those that left its process
     group or session included (xscreensaver's helpers do), and waits until they are gone."""
     parents = {}
     for entry in os.listdir("/proc"):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (ValueError, OSError):
-            continue
+        fields = _stat(entry) if entry.isdigit() else None
+        if fields:
+            parents[int(entry)] = int(fields[1])
     tree, todo = [], [pid]
     while todo:  # gathered before any dies: an orphan's parent is no longer its starter
         p = todo.pop()
@@ -111,17 +119,13 @@ def kill_tree(pid):
     for p in tree:
         with contextlib.suppress(ProcessLookupError):
             os.kill(p, signal.SIGKILL)
-    wait_until(lambda: not any(os.path.exists(f"/proc/{p}") and not zombie(p) for p in tree),
-               10, "the processes to end")
+    wait_until(lambda: all(zombie(p) for p in tree), 10, "the processes to end")
 
 
 def zombie(pid):
     """Whether the process has ended and waits only to be reaped (or is gone)."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
+    fields = _stat(pid)
+    return fields is None or fields[0] == "Z"
 
 
 @contextlib.contextmanager

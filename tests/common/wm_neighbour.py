@@ -563,7 +563,8 @@ def locker_shown(lock, w):
     """Whether the screen shows the lock window's own pixels away from the mascot, on a grid
     of points; None where its pixels cannot be read."""
     try:
-        own = lock.get_image(0, 0, SW, SH, X.ZPixmap, 0xffffffff).data
+        # In the server's own order, as screenshot() gives the root's.
+        own = (SW, 4, lock.get_image(0, 0, SW, SH, X.ZPixmap, 0xffffffff).data, (2, 1, 0))
     except error.XError:
         return None
     shot = screenshot()
@@ -571,8 +572,7 @@ def locker_shown(lock, w):
     g = w.get_geometry()
     points = [(px, py) for py in range(8, SH, 48) for px in range(8, SW, 48)
               if not (x - 16 <= px < x + g.width + 16 and y - 16 <= py < y + g.height + 16)]
-    same = sum(not differs(pixel(shot, px, py), pixel((SW, 4, own, (2, 1, 0)), px, py))
-               for px, py in points)
+    same = sum(not differs(pixel(shot, px, py), pixel(own, px, py)) for px, py in points)
     return same >= len(points) * 9 // 10
 
 
