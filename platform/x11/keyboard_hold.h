@@ -1,48 +1,51 @@
 #pragma once
-// Whether a window no window manager manages holds the keyboard by a grab of its own.
-// Window managers take keys such as Alt+F4 by grabs on the root, which beat the focus of
-// such a window, and act on the window they think active: another program's. An active
-// grab beats theirs, but while it is held no other program can grab the keyboard: no
-// locker locks, no manager's key binding fires. So it is taken by a click and kept only
-// for Alt+F4: it goes when the focus goes elsewhere with the pointer away (a click on
-// another window), when the pointer leaves after the focus went (a manager that takes it
-// back at once), when another window of ours is activated, at the first key that is no
-// part of Alt+F4, when another program shows a window above ours that no manager
-// manages (a locker, a menu, a tooltip), and after a short while with no key or click.
+// Whether a window no window manager manages holds the keyboard, for Alt+F4 only.
+// Window managers take Alt+F4 by a grab on the root and close the window they think
+// active: another program's. Only an active grab of ours beats theirs, and while it is
+// held nobody else can grab the keyboard and every key comes to us. So a click takes it
+// frozen: the keys typed meanwhile wait in the server, and we only hear that they came
+// (raw key events). Alt and then F4 are let through to us; any other key lets the grab go,
+// and the server then hands every waiting key on as if we had never held it, to the
+// window with the focus, through the managers' own shortcuts. It also goes when the
+// pointer leaves, after a drag, when another window of ours is activated, when another
+// program shows a window above ours that no manager manages (a locker, a menu), and a
+// short while after the click.
 class KeyboardHold {
  public:
   enum class Event {
-    Click,
-    Enter,
-    Leave,
-    FocusLost,
-    OtherForm,
-    GrabRefused,
-    AltF4Key,        // a modifier alone, or F4
-    OtherKey,        // any other key pressed
+    Click,           // a button pressed on the window
+    Dragged,         // the button let go after the pointer moved
+    Leave,           // the pointer left the window
+    OtherForm,       // another window of ours was activated
+    GrabRefused,     // another client holds the keyboard
+    ToolkitGrab,     // a menu of ours took the keyboard, and let it go as it closed
+    AltDown,         // waiting in the server: an Alt key pressed
+    F4Down,          // waiting: F4 pressed
+    OtherKey,        // waiting: any other key pressed, or any key let go
+    AltF4,           // Alt+F4, let through, has come to us
     OthersOverride,  // another program's override-redirect window is above ours
-    Idle,            // kIdleSeconds passed since the last click or Alt+F4 key
+    Idle,            // kHoldSeconds passed since the click
   };
   enum class Action {
     Keep,
-    Grab,      // take the focus and the keyboard; the idle time starts
-    Renew,     // still held; the idle time starts again
-    Ungrab,    // let the keyboard go
-    GiveBack,  // let it go and give the focus back to where it was before the click
+    Grab,     // take the keyboard frozen and hear of its keys; the hold's time starts
+    Deliver,  // let the waiting keys come to us, the grab kept
+    LetGo,    // let the keyboard go: the waiting keys go where they would have gone
   };
-  // Long enough to reach for Alt+F4 after a click; short enough that a locker started on
-  // idle or by a lid switch never finds the keyboard held.
-  static constexpr double kIdleSeconds = 5.0;
+  // Long enough to reach for Alt+F4 after a click; short enough that a program that grabs
+  // the keyboard soon after (a screenshot tool, a locker) finds it free when it tries again.
+  static constexpr double kHoldSeconds = 1.5;
 
-  // The event for a key pressed, by its keysym.
-  static Event ForKey(unsigned long keysym);
+  // The event for a key waiting in the server, by its keysym.
+  static Event ForKey(unsigned long keysym, bool pressed);
   Action On(Event e);
-  bool Held() const { return held_; }
+  bool Held() const { return state_ != State::Free; }
+  // The keys come to us rather than wait: Alt+F4 was let through.
+  bool Delivering() const { return state_ == State::Delivering; }
 
  private:
-  Action Release();
+  enum class State { Free, Frozen, Delivering };
   Action LetGo();
-  bool held_ = false;
-  bool inside_ = false;
-  bool focusLost_ = false;  // while held with the pointer inside
+  State state_ = State::Free;
+  bool altDown_ = false;
 };

@@ -91,8 +91,8 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
   const int dy = Fl::event_y_root() - Fl::event_y();
   const TPoint at = Screen().ToDevice(screen);
   const Fl_Menu_Item* chosen = items[0].popup(at.X - dx, at.Y - dy);
-  // The menu's grab ended with ours under it.
-  for (const auto& [handle, form] : forms_) form->KeyboardBack();
+  // The menu's grab replaced ours, and ended.
+  for (const auto& [handle, form] : forms_) form->MenuClosed();
   if (!chosen) return -1;
   return entryOf[static_cast<std::size_t>(chosen - items.data())];
 }

@@ -71,7 +71,7 @@ void FormWindow::Restore() {
   const Window xid = fl_xid(this);
   if (OwnStacking()) {
     XMapWindow(fl_display, xid);
-    KeepAboveManaged(fl_display, xid, false);
+    KeepAboveManaged(fl_display, xid, false, ws_.Outside().IdMask());
   } else {
     XMapRaised(fl_display, xid);  // takes an iconic window back to the normal state
   }

@@ -1,6 +1,7 @@
 #include "platform/x11/stacking.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
@@ -29,6 +30,11 @@ std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
   return lowestOverride;
 }
 
+Covering KindOf(bool shown, bool overrideRedirect, bool frames, bool managers) {
+  if (!shown) return Covering::Neither;
+  return (overrideRedirect || managers) && !frames ? Covering::Override : Covering::Managed;
+}
+
 namespace {
 bool HasWmState(Display* display, Window w) {
   const Atom wmState = XInternAtom(display, "WM_STATE", False);
@@ -54,7 +60,18 @@ bool Frames(Display* display, Window w, int levels = 3) {
   return frames;
 }
 
-Covering Kind(Display* display, Window w) {
+// The client part of the window manager's ids: the owner of the manager selection is
+// one of its windows. None when no manager runs or the mask is not known.
+std::optional<unsigned long> ManagerClient(Display* display, unsigned long idMask) {
+  if (!idMask) return std::nullopt;
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+  const Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+  if (owner == None) return std::nullopt;
+  return owner & ~idMask;
+}
+
+Covering Kind(Display* display, Window w, std::optional<unsigned long> manager,
+              unsigned long idMask) {
   XWindowAttributes a{};
   // A window gone meanwhile is nothing to see, nor is one wholly off the screen (window
   // managers keep small ones there for their own ends).
@@ -62,14 +79,16 @@ Covering Kind(Display* display, Window w) {
       a.c_class != InputOutput)
     return Covering::Neither;
   const int outer = 2 * a.border_width;
-  if (a.x + a.width + outer <= 0 || a.y + a.height + outer <= 0 || a.x >= WidthOfScreen(a.screen) ||
-      a.y >= HeightOfScreen(a.screen))
-    return Covering::Neither;
-  return a.override_redirect && !Frames(display, w) ? Covering::Override : Covering::Managed;
+  const bool onScreen = a.x + a.width + outer > 0 && a.y + a.height + outer > 0 &&
+                        a.x < WidthOfScreen(a.screen) && a.y < HeightOfScreen(a.screen);
+  const bool managers = manager && (w & ~idMask) == *manager;
+  // Whether it frames another's window is asked only where the answer matters.
+  const bool frames = onScreen && (a.override_redirect || managers) && Frames(display, w);
+  return KindOf(onScreen, a.override_redirect, frames, managers);
 }
 }  // namespace
 
-bool KeepAboveManaged(Display* display, Window xid, bool fresh) {
+bool KeepAboveManaged(Display* display, Window xid, bool fresh, unsigned long idMask) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -89,12 +108,14 @@ bool KeepAboveManaged(Display* display, Window xid, bool fresh) {
   // upwards to the first override-redirect window, or down to the first managed one.
   // Those not asked about stay Neither, which PlaceAmong then passes over as it should.
   std::vector<Covering> kinds(others.size(), Covering::Neither);
+  const std::optional<unsigned long> manager = ManagerClient(display, idMask);
+  const auto kind = [&](std::size_t i) { return Kind(display, others[i], manager, idMask); };
   if (!fresh) {
     for (std::size_t i = below; i < others.size(); ++i)
-      if ((kinds[i] = Kind(display, others[i])) == Covering::Override) break;
+      if ((kinds[i] = kind(i)) == Covering::Override) break;
   } else {
     for (std::size_t i = others.size(); i-- > 0;)
-      if ((kinds[i] = Kind(display, others[i])) == Covering::Managed) break;
+      if ((kinds[i] = kind(i)) == Covering::Managed) break;
   }
   const std::optional<StackPlace> place =
       PlaceAmong(kinds, fresh ? std::nullopt : std::optional<std::size_t>(below));

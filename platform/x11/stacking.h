@@ -1,7 +1,8 @@
 #pragma once
 // Where a window that keeps itself above the managed windows goes: above every window a
 // window manager manages (or would manage), but never above another program's own
-// override-redirect windows: lock screens, menus, tooltips, notifications.
+// override-redirect windows (lock screens, menus, tooltips, notifications), nor above the
+// window manager's own windows other than its frames (its menus, switcher and dialogs).
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -29,7 +30,12 @@ struct StackPlace {
 std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
                                      std::optional<std::size_t> ours);
 
+// What a window is, from what is known of it: shown on the screen, override-redirect,
+// holding a managed window (a frame), made by the window manager's client.
+Covering KindOf(bool shown, bool overrideRedirect, bool frames, bool managers);
+
 // Applies PlaceAmong to `xid`, a child of the root; `fresh` for a window that has just
-// been mapped at the top. Tells whether one of their override-redirect windows is above
-// it then.
-bool KeepAboveManaged(Display* display, Window xid, bool fresh);
+// been mapped at the top. `idMask` is the server's resource-id mask, which tells the
+// window manager's windows by the client part of their ids; 0 tells none. Tells whether
+// one of their override-redirect windows is above it then.
+bool KeepAboveManaged(Display* display, Window xid, bool fresh, unsigned long idMask);

@@ -228,3 +228,5 @@ bool OutsideWatch::PolledPointer(int& x, int& y) {
   std::free(reply);
   return true;
 }
+
+unsigned long OutsideWatch::IdMask() { return Open() ? xcb_get_setup(c_)->resource_id_mask : 0; }

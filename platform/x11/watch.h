@@ -57,6 +57,9 @@ class OutsideWatch {
   // new question for the next call. The first call waits for its own answer. False when
   // there is no connection or no answer.
   bool PolledPointer(int& x, int& y);
+  // The server's resource-id mask, the same for every client: an id outside it names the
+  // client that made it. 0 when there is no connection.
+  unsigned long IdMask();
 
  private:
   bool Open();

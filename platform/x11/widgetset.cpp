@@ -262,8 +262,8 @@ void X11Widgetset::ActivateForm(FormWindow& form) {
   for (const auto& [handle, other] : forms_)
     if (other != &form) other->OtherFormActivated();
   if (form.shown()) {
-    // A window that keeps its own stacking gets the keyboard from a click only: typing
-    // meant for another program, as a session starts, must not come to us.
+    // A window that keeps its own stacking never takes the focus: typing meant for another
+    // program must not come to us. A click holds the keyboard for Alt+F4 only.
     if (Fl_X::ewmh_supported() && !form.OwnStacking())
       Fl_X::activate_window(fl_xid(&form));
     else if (!form.OwnStacking())
@@ -283,6 +283,27 @@ void X11Widgetset::FormUnfocused(WindowHandle wnd) {
   if (active_ == wnd) active_ = 0;
 }
 
+bool X11Widgetset::HearKeys(bool on) {
+  if (!on) {
+    if (keyListeners_ > 0 && --keyListeners_ == 0) rawKeys_.Listen(fl_display, false);
+    return true;
+  }
+  if (keyListeners_ == 0 && !rawKeys_.Listen(fl_display, true)) return false;
+  if (!keyHandler_) Fl::add_handler(KeyEvent);
+  keyHandler_ = true;
+  ++keyListeners_;
+  return true;
+}
+
+int X11Widgetset::KeyEvent(int) {
+  X11Widgetset& ws = X11();
+  if (!fl_xevent || ws.keyListeners_ == 0) return 0;
+  const std::optional<RawKeys::Key> key = ws.rawKeys_.Of(fl_display, *fl_xevent);
+  if (!key) return 0;
+  for (const auto& [handle, form] : ws.forms_) form->KeyWaiting(key->Sym, key->Pressed);
+  return 1;
+}
+
 void X11Widgetset::LookOutside() {
   if (!fl_display) return;
   OutsideWatch::Report& report = outside_;
@@ -299,7 +320,7 @@ void X11Widgetset::LookOutside() {
     if (form->OwnStacking() && form->Showing()) {
       if (openBox_)
         RaiseForm(fl_xid(form));  // just under our own box
-      else if (KeepAboveManaged(fl_display, fl_xid(form), false) && !Fl::grab())
+      else if (KeepAboveManaged(fl_display, fl_xid(form), false, watch_.IdMask()) && !Fl::grab())
         form->Covered();  // a menu of ours is not another program's
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/x11/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/x11/canvas.h"
 #include "platform/x11/hints.h"
@@ -20,6 +21,9 @@ constexpr long kPlacedMask = KeyPressMask | KeyReleaseMask | KeymapStateMask | F
 constexpr long kManagedMask = kPlacedMask | StructureNotifyMask | PropertyChangeMask;
 
 constexpr long kNetWmStateAdd = 1;
+
+// How far the pointer may move between a press and its release for a click, not a drag.
+constexpr int kClickSlop = 3;
 
 // The client area on the X screen for an outer frame in the program's coordinates;
 // `exact` tells whether the window then has that very frame (a frame with no room for a
@@ -134,7 +138,7 @@ void FormWindow::CreateNative() {
   ApplyShape();
   ws_.Sync();  // the window exists for the server before the watch selects on it
   ws_.Outside().Watch(xid, OwnStacking(), &pending_);
-  if (OwnStacking()) KeepAboveManaged(fl_display, xid, true);
+  if (OwnStacking()) KeepAboveManaged(fl_display, xid, true, ws_.Outside().IdMask());
   XMapWindow(fl_display, xid);
   set_visible();
   const int previous = Fl::e_number;
@@ -207,7 +211,7 @@ int FormWindow::handle(int event) {
   const bool reporting = events_ && enabled_;
   switch (event) {
     case FL_PUSH:
-      // No window manager gives it the focus: a click does, as it would anywhere else.
+      pressedAt_ = {Fl::event_x_root(), Fl::event_y_root()};
       if (OwnStacking() && enabled_ && shown()) Keyboard(KeyboardHold::Event::Click);
       if (reporting) {
         const TPoint p = ClientPoint();
@@ -221,6 +225,10 @@ int FormWindow::handle(int event) {
       if (reporting) ReportMoveTo(ClientPoint(), 0);
       return 1;
     case FL_RELEASE:
+      if (std::abs(Fl::event_x_root() - pressedAt_.X) +
+              std::abs(Fl::event_y_root() - pressedAt_.Y) >
+          kClickSlop)
+        Keyboard(KeyboardHold::Event::Dragged);
       if (reporting) {
         const TPoint p = ClientPoint();
         ReportMoveTo(p, Fl::event_button());
@@ -228,29 +236,25 @@ int FormWindow::handle(int event) {
       }
       return 1;
     case FL_ENTER:
-    case FL_LEAVE:
-      if (OwnStacking())
-        Keyboard(event == FL_ENTER ? KeyboardHold::Event::Enter : KeyboardHold::Event::Leave);
       return 1;  // keeps the moves coming
+    case FL_LEAVE:
+      Keyboard(KeyboardHold::Event::Leave);
+      return 1;
     case FL_FOCUS:
       ws_.FormFocused(handle_);
       return 1;
     case FL_UNFOCUS:
-      // Our own grab moves the focus in name only; a window of ours inside does not count.
-      if (fl_xevent && fl_xevent->type == FocusOut && fl_xevent->xfocus.mode != NotifyGrab &&
-          fl_xevent->xfocus.mode != NotifyUngrab && fl_xevent->xfocus.detail != NotifyInferior)
-        Keyboard(KeyboardHold::Event::FocusLost);
       ws_.FormUnfocused(handle_);
       return 1;
     case FL_KEYBOARD:
     case FL_SHORTCUT:  // what the toolkit sends on when it has no focus widget for a key
-      if (OwnStacking()) Keyboard(KeyboardHold::ForKey(static_cast<unsigned>(Fl::event_key())));
-      // Alt+F4 is a close command, wherever no window manager took it first. Under our grab
-      // the key is ours even where the toolkit's focus is not: a compositor (sway) may hand
-      // the X focus back to its own choice at once.
-      if ((event == FL_KEYBOARD || keyboard_.Held()) && Fl::event_key() == FL_F + 4 &&
-          (Fl::event_state() & FL_ALT) && events_ && enabled_)
+      // Alt+F4 is a close command, wherever no window manager took it first; let through
+      // our frozen grab, it is ours though the focus is another program's.
+      if ((event == FL_KEYBOARD || keyboard_.Delivering()) && Fl::event_key() == FL_F + 4 &&
+          (Fl::event_state() & FL_ALT) && events_ && enabled_) {
+        Keyboard(KeyboardHold::Event::AltF4);
         events_->WsCloseRequest();
+      }
       return 1;  // no key of FLTK's own (Escape would close the window)
     case FL_KEYUP:
       return 1;
@@ -328,48 +332,41 @@ void FormWindow::FollowCompositor() {
   if (mapped) show();
 }
 
-// The keyboard grab that keeps keys such as Alt+F4 from the window managers' own grabs.
+// The keyboard grab that keeps Alt+F4 from the window managers' own grabs.
 void FormWindow::Keyboard(KeyboardHold::Event e) {
-  const KeyboardHold::Action action = keyboard_.On(e);
-  if (action == KeyboardHold::Action::Keep) return;
-  Fl::remove_timeout(KeyboardIdle, this);
-  if (!shown()) return;  // the grab and the focus went with the window
-  const Window xid = fl_xid(this);
-  switch (action) {
-    case KeyboardHold::Action::Grab: {
-      Window focus = None;
-      int revert = RevertToParent;
-      XGetInputFocus(fl_display, &focus, &revert);
-      if (focus != xid) {
-        focusBefore_ = focus;
-        revertBefore_ = revert;
-      }
-      XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
-      KeyboardBack();
-      break;
-    }
-    case KeyboardHold::Action::Renew:
-      break;
-    case KeyboardHold::Action::Ungrab:
-    case KeyboardHold::Action::GiveBack:
-      // Under a menu of ours the grab is the menu's, which ends it itself.
-      if (!Fl::grab()) XUngrabKeyboard(fl_display, CurrentTime);
-      if (action == KeyboardHold::Action::GiveBack)
-        XSetInputFocus(fl_display, focusBefore_, revertBefore_, CurrentTime);
-      break;
+  switch (keyboard_.On(e)) {
     case KeyboardHold::Action::Keep:
-      break;
+      return;
+    case KeyboardHold::Action::Grab: {
+      Fl::remove_timeout(KeyboardIdle, this);
+      // Frozen only where the waiting keys can be heard: unheard, they would wait out the
+      // whole hold, and a manager's shortcut with them.
+      if (!shown() || !ws_.HearKeys(true)) {
+        keyboard_.On(KeyboardHold::Event::GrabRefused);
+        return;
+      }
+      if (XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeSync,
+                        CurrentTime) != GrabSuccess) {
+        keyboard_.On(KeyboardHold::Event::GrabRefused);
+        ws_.HearKeys(false);
+        return;
+      }
+      Fl::add_timeout(KeyboardHold::kHoldSeconds, KeyboardIdle, this);
+      return;
+    }
+    case KeyboardHold::Action::Deliver:
+      XAllowEvents(fl_display, AsyncKeyboard, CurrentTime);
+      return;
+    case KeyboardHold::Action::LetGo:
+      Fl::remove_timeout(KeyboardIdle, this);
+      ws_.HearKeys(false);
+      // Under a menu of ours the grab is the menu's, which ends it itself; a window gone
+      // took its grab with it.
+      if (!Fl::grab() && shown()) XUngrabKeyboard(fl_display, CurrentTime);
+      return;
   }
-  if (keyboard_.Held()) Fl::add_timeout(KeyboardHold::kIdleSeconds, KeyboardIdle, this);
 }
 
 void FormWindow::KeyboardIdle(void* self) {
   static_cast<FormWindow*>(self)->Keyboard(KeyboardHold::Event::Idle);
-}
-
-void FormWindow::KeyboardBack() {
-  if (!keyboard_.Held() || !shown()) return;
-  if (XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
-      GrabSuccess)
-    keyboard_.On(KeyboardHold::Event::GrabRefused);
 }

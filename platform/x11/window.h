@@ -61,7 +61,9 @@ class FormWindow final : public Fl_Window {
   // Another program's override-redirect window is above this one.
   void Covered() { Keyboard(KeyboardHold::Event::OthersOverride); }
   // A grab of the toolkit's own (a menu's) took the keyboard from ours and let it go.
-  void KeyboardBack();
+  void MenuClosed() { Keyboard(KeyboardHold::Event::ToolkitGrab); }
+  // A key waiting in the server while the keyboard is frozen (raw key events).
+  void KeyWaiting(KeySym sym, bool pressed) { Keyboard(KeyboardHold::ForKey(sym, pressed)); }
 
  private:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,
@@ -115,7 +117,5 @@ class FormWindow final : public Fl_Window {
   OutlineSurface surface_;
   GC paintGc_ = 0;
   KeyboardHold keyboard_;
-  // Where the focus was when a click took it.
-  Window focusBefore_ = PointerRoot;
-  int revertBefore_ = RevertToPointerRoot;
+  TPoint pressedAt_;  // on the screen, to tell a drag from a click
 };

@@ -15,7 +15,8 @@
 // Cannot: run without an X server (Wayland only through XWayland: FLTK 1.3 speaks X11);
 // place a framed window where its window manager will not have it, or keep other
 // programs' override-redirect windows (lockers, menus, notifications) below ours, and
-// should not; take Alt+F4 before a window manager that grabs it; beep by kind (every
+// should not; take Alt+F4 before a window manager that grabs it but by a short frozen
+// grab after a click (keyboard_hold.h); beep by kind (every
 // MessageBeep is the X bell); name a Windows directory (there is none).
 // Known gaps: the factor is chosen once at start and is whole, so a monitor of another
 // density later is drawn at the first one's; under wlroots compositors, which ignore X
@@ -27,6 +28,7 @@
 #include "platform/timer_groups.h"
 #include "platform/widgetset.h"
 #include "platform/x11/compositor.h"
+#include "platform/x11/raw_keys.h"
 #include "platform/x11/screens.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
@@ -98,6 +100,9 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   FormWindow* MainForm() const;
   void FormFocused(WindowHandle wnd);
   void FormUnfocused(WindowHandle wnd);
+  // Raw key events, for a form that holds the keyboard frozen; counted, as each form
+  // that holds it asks and lets go. False when the server cannot tell them.
+  bool HearKeys(bool on);
   OutsideWatch& Outside() { return watch_; }
   // The visual that shows a frameless window's outline while a compositing manager runs,
   // or null; the manager is watched from the first question on.
@@ -155,6 +160,7 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   static int ScreenEvent(int);
   static void BoxShown(void*);
   static void CompositorChanged();
+  static int KeyEvent(int);
 
   WindowHandle nextHandle_ = 1;
   std::map<WindowHandle, AppWindow> apps_;
@@ -172,6 +178,9 @@ class X11Widgetset final : public Widgetset, private TimerGroups::Clock {
   OutsideWatch::Report outside_;  // the last tick's, kept for its room
   Screens screens_;
   Compositor compositor_;
+  RawKeys rawKeys_;
+  int keyListeners_ = 0;
+  bool keyHandler_ = false;  // installed with the toolkit
   bool quit_ = false;
   Window openBox_ = 0;  // the message box's X window while one is open
   Window foundGone_ = 0;

@@ -12,64 +12,67 @@ namespace {
 using E = KeyboardHold::Event;
 using A = KeyboardHold::Action;
 
-TEST(KeyboardHold, TakenByAClickKeptWhileTheUsersGoneWhenTheyMoveOn) {
+TEST(KeyboardHold, FrozenByAClickLetThroughForAltF4AloneLetGoForAnythingElse) {
   const struct {
     const char* what;
     std::vector<std::pair<E, A>> steps;  // each event and what it asks for
     bool heldAfter;
   } cases[] = {
-      {"nothing held before a click", {{E::Enter, A::Keep}, {E::FocusLost, A::Keep}}, false},
-      {"a click grabs", {{E::Click, A::Grab}}, true},
-      {"the pointer leaving keeps it while the focus is ours",
-       {{E::Click, A::Grab}, {E::Leave, A::Keep}},
-       true},
-      {"a click on another window: focus lost with the pointer away",
-       {{E::Click, A::Grab}, {E::Leave, A::Keep}, {E::FocusLost, A::Ungrab}},
-       false},
-      {"a manager taking the focus back at once keeps it while the pointer is in",
-       {{E::Click, A::Grab}, {E::FocusLost, A::Keep}},
-       true},
-      {"... and lets it go once the pointer leaves",
-       {{E::Click, A::Grab}, {E::FocusLost, A::Keep}, {E::Leave, A::Ungrab}},
-       false},
-      {"a new click forgets that the focus went",
-       {{E::Click, A::Grab}, {E::FocusLost, A::Keep}, {E::Click, A::Grab}, {E::Leave, A::Keep}},
-       true},
-      {"another window of ours activated",
-       {{E::Click, A::Grab}, {E::OtherForm, A::Ungrab}, {E::Leave, A::Keep}},
-       false},
-      {"a refused grab holds nothing",
-       {{E::Click, A::Grab}, {E::GrabRefused, A::Keep}, {E::OtherForm, A::Keep}},
-       false},
-      {"Alt+F4's keys keep it and start the idle time again",
-       {{E::Click, A::Grab}, {E::AltF4Key, A::Renew}, {E::AltF4Key, A::Renew}},
-       true},
-      {"any other key lets it go, and the focus goes back",
-       {{E::Click, A::Grab},
-        {E::AltF4Key, A::Renew},
-        {E::OtherKey, A::GiveBack},
-        {E::AltF4Key, A::Keep}},
-       false},
-      {"another program's override-redirect window above ours lets it go",
-       {{E::Click, A::Grab}, {E::Leave, A::Keep}, {E::OthersOverride, A::GiveBack}},
-       false},
-      {"the idle time passing lets it go",
-       {{E::Click, A::Grab}, {E::Idle, A::GiveBack}, {E::Idle, A::Keep}},
-       false},
-      {"... leaving the focus where a manager took it",
-       {{E::Click, A::Grab}, {E::FocusLost, A::Keep}, {E::Idle, A::Ungrab}},
-       false},
-      {"a key leaves the focus where a manager took it too",
-       {{E::Click, A::Grab}, {E::FocusLost, A::Keep}, {E::OtherKey, A::Ungrab}},
-       false},
-      {"nothing held: keys, others' windows and the idle time change nothing",
-       {{E::OtherKey, A::Keep},
+      {"nothing held before a click: keys and the rest change nothing",
+       {{E::AltDown, A::Keep},
+        {E::F4Down, A::Keep},
+        {E::OtherKey, A::Keep},
+        {E::Leave, A::Keep},
         {E::OthersOverride, A::Keep},
         {E::Idle, A::Keep},
-        {E::AltF4Key, A::Keep}},
+        {E::AltF4, A::Keep}},
+       false},
+      {"a click grabs", {{E::Click, A::Grab}}, true},
+      {"Alt, then F4: let through, held until it has come",
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::F4Down, A::Deliver}, {E::AltF4, A::LetGo}},
+       false},
+      {"Alt repeating keeps it frozen",
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::AltDown, A::Keep}, {E::F4Down, A::Deliver}},
+       true},
+      {"F4 without Alt is another key",
+       {{E::Click, A::Grab}, {E::F4Down, A::LetGo}, {E::AltF4, A::Keep}},
+       false},
+      {"Alt and another key (Alt+Tab) let go, for the manager",
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::OtherKey, A::LetGo}},
+       false},
+      {"a letter lets go at once", {{E::Click, A::Grab}, {E::OtherKey, A::LetGo}}, false},
+      {"Alt let go alone lets go",
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::OtherKey, A::LetGo}},
+       false},
+      {"a key after F4 came through, before it reached us, lets go",
+       {{E::Click, A::Grab},
+        {E::AltDown, A::Keep},
+        {E::F4Down, A::Deliver},
+        {E::OtherKey, A::LetGo}},
+       false},
+      {"a new click forgets an Alt of before",
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::Click, A::Grab}, {E::F4Down, A::LetGo}},
+       false},
+      {"a drag lets go", {{E::Click, A::Grab}, {E::Dragged, A::LetGo}}, false},
+      {"the pointer leaving lets go", {{E::Click, A::Grab}, {E::Leave, A::LetGo}}, false},
+      {"another window of ours activated",
+       {{E::Click, A::Grab}, {E::OtherForm, A::LetGo}, {E::Leave, A::Keep}},
+       false},
+      {"a menu of ours took it", {{E::Click, A::Grab}, {E::ToolkitGrab, A::LetGo}}, false},
+      {"another program's override-redirect window above ours",
+       {{E::Click, A::Grab}, {E::OthersOverride, A::LetGo}},
+       false},
+      {"the hold's time passing",
+       {{E::Click, A::Grab}, {E::Idle, A::LetGo}, {E::Idle, A::Keep}},
+       false},
+      {"a refused grab holds nothing",
+       {{E::Click, A::Grab},
+        {E::GrabRefused, A::Keep},
+        {E::AltDown, A::Keep},
+        {E::F4Down, A::Keep}},
        false},
       {"a click after letting go takes it again",
-       {{E::Click, A::Grab}, {E::OtherKey, A::GiveBack}, {E::Click, A::Grab}},
+       {{E::Click, A::Grab}, {E::OtherKey, A::LetGo}, {E::Click, A::Grab}},
        true},
   };
   for (const auto& c : cases) {
@@ -79,28 +82,22 @@ TEST(KeyboardHold, TakenByAClickKeptWhileTheUsersGoneWhenTheyMoveOn) {
   }
 }
 
-TEST(KeyboardHold, OnlyAModifierOrF4IsPartOfAltF4) {
+TEST(KeyboardHold, OnlyAltAndF4PressedArePartOfAltF4) {
   const struct {
     unsigned long key;
+    bool pressed;
     E event;
   } cases[] = {
-      {XK_Alt_L, E::AltF4Key},
-      {XK_Alt_R, E::AltF4Key},
-      {XK_Meta_L, E::AltF4Key},
-      {XK_Shift_L, E::AltF4Key},
-      {XK_Control_R, E::AltF4Key},
-      {XK_Super_L, E::AltF4Key},
-      {XK_ISO_Level3_Shift, E::AltF4Key},
-      {XK_F4, E::AltF4Key},
-      {XK_a, E::OtherKey},
-      {XK_F3, E::OtherKey},
-      {XK_F5, E::OtherKey},
-      {XK_Escape, E::OtherKey},
-      {XK_Tab, E::OtherKey},
-      {XK_Return, E::OtherKey},
-      {XK_space, E::OtherKey},
+      {XK_Alt_L, true, E::AltDown},    {XK_Alt_R, true, E::AltDown},
+      {XK_Meta_L, true, E::AltDown},   {XK_F4, true, E::F4Down},
+      {XK_Alt_L, false, E::OtherKey},  {XK_F4, false, E::OtherKey},
+      {XK_Shift_L, true, E::OtherKey}, {XK_Control_R, true, E::OtherKey},
+      {XK_Super_L, true, E::OtherKey}, {XK_ISO_Level3_Shift, true, E::OtherKey},
+      {XK_a, true, E::OtherKey},       {XK_F3, true, E::OtherKey},
+      {XK_Tab, true, E::OtherKey},     {XK_Escape, true, E::OtherKey},
   };
-  for (const auto& c : cases) EXPECT_EQ(KeyboardHold::ForKey(c.key), c.event) << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(KeyboardHold::ForKey(c.key, c.pressed), c.event) << c.key << " " << c.pressed;
 }
 
 }  // namespace

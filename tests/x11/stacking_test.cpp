@@ -59,4 +59,24 @@ TEST(Stacking, PlaceAmongTheOthers) {
   }
 }
 
+TEST(Stacking, TheWindowManagersOwnWindowsCountAsOverrideRedirect) {
+  const struct {
+    const char* what;
+    bool shown, overrideRedirect, frames, managers;
+    Covering kind;
+  } cases[] = {
+      {"not shown", false, true, false, true, Covering::Neither},
+      {"another program's plain window", true, false, false, false, Covering::Managed},
+      {"another program's override-redirect window", true, true, false, false, Covering::Override},
+      {"the manager's frame", true, false, true, true, Covering::Managed},
+      {"the manager's override-redirect frame (i3, fluxbox)", true, true, true, true,
+       Covering::Managed},
+      {"the manager's menu that is no override-redirect window (openbox)", true, false, false, true,
+       Covering::Override},
+      {"the manager's switcher", true, true, false, true, Covering::Override},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KindOf(c.shown, c.overrideRedirect, c.frames, c.managers), c.kind) << c.what;
+}
+
 }  // namespace
