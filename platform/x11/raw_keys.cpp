@@ -31,8 +31,23 @@ std::optional<RawKeys::Key> RawKeys::Of(Display* display, const XEvent& event) c
   const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
   std::optional<Key> key;
   if (raw->deviceid == raw->sourceid)
-    key = Key{XkbKeycodeToKeysym(display, static_cast<KeyCode>(raw->detail), 0, 0),
-              cookie.evtype == XI_RawKeyPress};
+    key = Key{SymOf(display, raw->sourceid, raw->detail), cookie.evtype == XI_RawKeyPress};
   XFreeEventData(display, &cookie);
   return key;
+}
+
+// By the keyboard's own map: the master keyboard takes a keyboard's map only with its next
+// key handed on, and a virtual keyboard (wtype, a remote desktop's) brings a map of its own.
+// Asked afresh each time, as a virtual keyboard changes it with each use; the few keys of a
+// hold are all that ask.
+KeySym RawKeys::SymOf(Display* display, int device, int keycode) {
+  XkbDescPtr map =
+      XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, static_cast<unsigned>(device));
+  const auto kc = static_cast<KeyCode>(keycode);
+  KeySym sym = NoSymbol;
+  if (map && kc >= map->min_key_code && kc <= map->max_key_code && XkbKeyNumGroups(map, kc) > 0 &&
+      XkbKeyGroupWidth(map, kc, 0) > 0)
+    sym = XkbKeySymEntry(map, kc, 0, 0);
+  if (map) XkbFreeKeyboard(map, 0, True);
+  return map ? sym : XkbKeycodeToKeysym(display, kc, 0, 0);
 }

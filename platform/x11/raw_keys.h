@@ -19,5 +19,6 @@ class RawKeys {
   std::optional<Key> Of(Display* display, const XEvent& event) const;
 
  private:
+  static KeySym SymOf(Display* display, int device, int keycode);
   int opcode_ = -1;  // of the extension; 0 once it is known to be missing
 };

@@ -300,7 +300,7 @@ int X11Widgetset::KeyEvent(int) {
   if (!fl_xevent || ws.keyListeners_ == 0) return 0;
   const std::optional<RawKeys::Key> key = ws.rawKeys_.Of(fl_display, *fl_xevent);
   if (!key) return 0;
-  for (const auto& [handle, form] : ws.forms_) form->KeyWaiting(key->Sym, key->Pressed);
+  for (const auto& [handle, form] : ws.forms_) form->KeyWaiting(*key);
   return 1;
 }
 

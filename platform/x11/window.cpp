@@ -345,8 +345,9 @@ void FormWindow::Keyboard(KeyboardHold::Event e) {
         keyboard_.On(KeyboardHold::Event::GrabRefused);
         return;
       }
-      if (XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeSync,
-                        CurrentTime) != GrabSuccess) {
+      const int got =
+          XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeSync, CurrentTime);
+      if (got != GrabSuccess) {
         keyboard_.On(KeyboardHold::Event::GrabRefused);
         ws_.HearKeys(false);
         return;

@@ -8,6 +8,7 @@
 #include "platform/x11/compositor.h"
 #include "platform/x11/keyboard_hold.h"
 #include "platform/x11/pending_moves.h"
+#include "platform/x11/raw_keys.h"
 #include "platform/x11/watch.h"
 #include "platform/x11/x11.h"
 
@@ -63,7 +64,9 @@ class FormWindow final : public Fl_Window {
   // A grab of the toolkit's own (a menu's) took the keyboard from ours and let it go.
   void MenuClosed() { Keyboard(KeyboardHold::Event::ToolkitGrab); }
   // A key waiting in the server while the keyboard is frozen (raw key events).
-  void KeyWaiting(KeySym sym, bool pressed) { Keyboard(KeyboardHold::ForKey(sym, pressed)); }
+  void KeyWaiting(const RawKeys::Key& key) {
+    if (keyboard_.Held()) Keyboard(KeyboardHold::ForKey(key.Sym, key.Pressed));
+  }
 
  private:
   FormWindow(X11Widgetset& ws, WindowHandle handle, const WindowParams& params,

@@ -5,11 +5,14 @@ usage: wm_neighbour.py STATE PROGRAM
   STATE    the settings xvfb-env.sh wrote (display, its cookie, the window manager)
   PROGRAM  the native program
 Checked: a locker's own window stays above the mascot while other windows come and go;
-the focus owner is unchanged by its start; Alt+F4 after a click on it takes the Exit way
-(the About box) and leaves the window that was active before alone, while another key,
-another program's override-redirect window or a few idle seconds after the click free the
-keyboard and give the focus back, and a locker started after the click still locks; the pixels around its outline are the desktop's (no shadow, halo or
-square from a compositor).
+the focus owner is unchanged by its start and by clicks on it; Alt+F4 after a click on it
+takes the Exit way (the About box) and never closes the window that was active, while
+another key, another program's override-redirect window, the pointer leaving or a second
+or two after the click free the keyboard, a drag leaves it free, keys typed after a click
+("hello", Alt+Tab) reach the window or the manager they were meant for, whole, and a
+locker started after the click still locks; the window manager's own menus and switcher
+stay above it; the pixels around its outline are the desktop's (no shadow, halo or square
+from a compositor).
 """
 import json
 import os
@@ -282,8 +285,10 @@ def clicked(proc):
     return w
 
 
-# The keys as wtype types them: modifiers held (-M) and let go (-m), keys (-k).
-WTYPE_KEYS = {"alt+F4": ["-M", "alt", "-k", "F4", "-m", "alt"], "a": ["-k", "a"]}
+# The keys as wtype types them: modifiers held (-M) and let go (-m), keys (-k), text.
+WTYPE_KEYS = {"alt+F4": ["-M", "alt", "-k", "F4", "-m", "alt"],
+              "alt+Tab": ["-M", "alt", "-k", "Tab", "-m", "alt"], "a": ["-k", "a"],
+              "hello": ["hello"]}
 
 
 def press(keys):
@@ -292,13 +297,51 @@ def press(keys):
     X server, as the window manager's key grabs see a keyboard's."""
     if wm == "sway":
         on_seat("wtype", *WTYPE_KEYS[keys])
+    elif keys == "hello":
+        xdotool("type", "--delay", 40, keys)
     else:
         xdotool("key", keys)
 
 
+class Typist:
+    """Another program's window that keeps what is typed into it."""
+
+    def __init__(self, x, y, name="another program"):
+        self.w = other_window(x, y, 300, 200, name)
+        self.w.change_attributes(event_mask=X.KeyPressMask)
+        d.sync()
+
+    def typed(self):
+        """What came since the last look: the key events' text, in order."""
+        d.sync()
+        text = ""
+        while d.pending_events():
+            e = d.next_event()
+            if e.type == X.MappingNotify:  # a virtual keyboard's own map (wtype's)
+                d.refresh_keyboard_mapping(e)
+            elif e.type == X.KeyPress and e.window.id == self.w.id:
+                text += d.lookup_string(d.keycode_to_keysym(e.detail, 0)) or ""
+        return text
+
+    def destroy(self):
+        self.w.destroy()
+        d.sync()
+
+
+def active():
+    return (look.prop(root, "_NET_ACTIVE_WINDOW", Xatom.WINDOW) or [0])[0]
+
+
+def switched_from(typist):
+    """Whether the manager made another window the active one, a moment after Alt+Tab."""
+    return bool(wait_until(lambda: active() not in (0, look.top_level(typist.w).id,
+                                                    typist.w.id), 3,
+                           "another window to become the active one"))
+
+
 def check_alt_f4(home):
     other = other_window(SW - 340, SH - 240, 300, 200)
-    good, seen = 0, []
+    about, gone, seen = 0, 0, []
     for attempt in range(TRIES):
         activate(other)
         with Program(home) as proc:
@@ -306,20 +349,79 @@ def check_alt_f4(home):
                 seen.append(f"try {attempt + 1}: no mascot on the screen {proc.output()!r}")
                 continue
             press("alt+F4")
-            about = wait_until(lambda: proc.windows("TF_About"), 10, "the About box")
-            alive = exists(other)
-            if about and alive:
-                good += 1
-            else:
-                seen.append(f"try {attempt + 1}: About box {bool(about)}, the other window "
-                            f"{'still there' if alive else 'gone'}")
+            shown = wait_until(lambda: proc.windows("TF_About"), 10, "the About box")
+            about += bool(shown)
+            if not exists(other):
+                gone += 1
+                seen.append(f"try {attempt + 1}: the other window closed")
         if not exists(other):
             other = other_window(SW - 340, SH - 240, 300, 200)
-    checks.check(f"Alt+F4: after a click on the mascot it shows the About box and leaves "
-                 f"the active window alone, {TRIES} times of {TRIES}", good == TRIES,
-                 f"{good} of {TRIES}; {seen}")
+    note(f"Alt+F4 after a click: the About box {about} times of {TRIES}")
+    # wtype holds Alt as the seat's modifier state alone, with no key of it pressed: the X
+    # server hears F4 alone, which goes on to the window with the focus. A keyboard's Alt
+    # is a key like the others.
+    expected = 0 if wm == "sway" else TRIES
+    shows = f"{TRIES} times of {TRIES}" if expected else "or does nothing (wtype's Alt)"
+    checks.check(f"Alt+F4: after a click on the mascot it shows the About box {shows}, and "
+                 "never closes the active window",
+                 about >= expected and gone == 0, f"About {about} of {TRIES}; {seen}")
     other.destroy()
     d.sync()
+
+
+def check_typing_after_click(home):
+    """Keys after a click on the mascot reach the window they were meant for, all of them;
+    the manager's Alt+Tab switches windows."""
+    second = other_window(40, SH - 240, 300, 200, "a second program")
+    # The last shown: sway, which asks to be activated nothing more than urgency, focuses it
+    # as it comes, and nothing here takes the focus from it there.
+    typist = Typist(SW - 340, SH - 240, "the typist")
+    refocus = (lambda: None) if wm == "sway" else (lambda: focused(typist.w))
+    refocus()
+    # What this manager does with Alt+Tab at all, the mascot not touched.
+    press("alt+Tab")
+    switches = switched_from(typist)
+    note(f"{wm}: Alt+Tab {'switches windows' if switches else 'switches nothing here'}")
+    with Program(home) as proc:
+        for what, then, keys in [("the pointer still on it", None, "hello"),
+                                 ("a click back into the window", "click", "hello"),
+                                 ("the pointer still on it", None, "alt+Tab"),
+                                 ("the pointer moved away", "away", "alt+Tab")]:
+            refocus()
+            typist.typed()
+            if not checks.check(f"typing after a click and {what}: the mascot appears and is "
+                                "clicked", clicked(proc), proc.output()):
+                return
+            if then:
+                g = typist.w.get_geometry()
+                gx, gy = look.position(typist.w)
+                xdotool("mousemove", gx + g.width // 2, gy + g.height // 2,
+                        *(["click", 1] if then == "click" else []))
+            press(keys)
+            if keys == "hello":
+                got = typist_typed_settled(typist)
+                checks.check(f"\"hello\" after a click and {what}: the window with the focus "
+                             "gets all of it", got == "hello", f"it got {got!r}")
+            elif switches:
+                checks.check(f"Alt+Tab after a click and {what}: the manager switches windows",
+                             switched_from(typist), f"active {active():#x}")
+            else:
+                note(f"Alt+Tab after a click and {what}: nothing to switch under {wm}")
+    second.destroy()
+    typist.destroy()
+
+
+def typist_typed_settled(typist):
+    """All that comes within a moment of the last key."""
+    text = ""
+    quiet_since = time.monotonic()
+    while time.monotonic() - quiet_since < 0.6:
+        more = typist.typed()
+        if more:
+            text += more
+            quiet_since = time.monotonic()
+        time.sleep(0.05)
+    return text
 
 
 def can_grab_keyboard():
@@ -348,18 +450,24 @@ def override_window():
     return w
 
 
+def pointer_away():
+    xdotool("mousemove", 5, SH - 5)
+
+
 # What follows a click on the mascot, and how long the keyboard may stay held after it: a
-# key or another program's window frees it at once; with nothing, it is free after a few
-# seconds, before any idle locker comes.
+# key, another program's window or the pointer leaving free it at once; with nothing, it is
+# free well before two seconds.
 AFTER_CLICK = [
-    ("one other key", key_a, 2),
-    ("another program's override-redirect window", override_window, 2),
-    ("nothing", None, 15),
+    ("one other key", key_a, 0.5),
+    ("another program's override-redirect window", override_window, 0.5),
+    ("the pointer moved off it", pointer_away, 0.5),
+    ("nothing", None, 2.0 - 0.3),  # clicked() waited 0.3 s
 ]
 
 
 def check_keyboard_after_click(home):
-    """After a click, the mascot holds the keyboard for Alt+F4 only: then it lets it go."""
+    """After a click, the mascot holds the keyboard for Alt+F4 only: then it lets it go, and
+    the focus stays where it was."""
     other = other_window(SW - 340, SH - 240, 300, 200)
     for what, act, seconds in AFTER_CLICK:
         focused(other)
@@ -376,16 +484,33 @@ def check_keyboard_after_click(home):
             took = time.monotonic() - start
             note(f"after a click and {what}: the keyboard free after {took:.1f} s")
             checks.check(f"after a click and {what}: the mascot holds the keyboard, then "
-                         f"another client can grab it within {seconds} s", held and free,
+                         f"another client can grab it within {seconds:.1f} s", held and free,
                          f"held after the click alone: {held}, free: {free}")
             after = focus_owner()[0]
-            checks.check(f"after a click and {what}: the focus is back where it was before "
-                         "the click", after == before, f"before {before:#x}, after {after:#x}")
+            checks.check(f"after a click and {what}: the focus stays where it was",
+                         after == before, f"before {before:#x}, after {after:#x}")
             if made:
                 made.destroy()
                 d.sync()
     other.destroy()
     d.sync()
+
+
+def check_grab_after_drag(home):
+    """A drag is no click: another program's grab 0.3 s after it succeeds."""
+    with Program(home) as proc:
+        w = proc.mascot()
+        point = w and wait_until(lambda: interior_point(w), 60, "the mascot on the screen")
+        if not checks.check("a grab after a drag: the mascot appears", point, proc.output()):
+            return
+        xdotool("mousemove", "--window", w.id, *point, "mousedown", 1)
+        for _ in range(5):
+            xdotool("mousemove_relative", "--sync", "--", -12, 9)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+        hold(0.3, "a screenshot tool started after the drag")
+        checks.check("another program's keyboard grab 0.3 s after a drag succeeds at once",
+                     can_grab_keyboard())
 
 
 def wholly_on_screen(w):
@@ -648,6 +773,100 @@ def check_locker(home, name):
             locker.wait()
 
 
+def managers_window_since(before):
+    """A window the window manager's own client has shown since `before` (the shown
+    top-level windows then), that frames no other program's window: a menu, a switcher."""
+    owner = d.get_selection_owner(look.atom(f"WM_S{d.get_default_screen()}"))
+    mask = d.display.info.resource_id_mask
+    if not owner:
+        return None
+    for c in root.query_tree().children:
+        if c.id in before or c.id & ~mask != owner.id & ~mask or not look.viewable(c):
+            continue
+        try:
+            frames = any(look.prop(k, "WM_STATE") for k in look.all_windows(c))
+            if not frames and c.get_geometry().width > 40:
+                return c
+        except error.XError:
+            continue
+    return None
+
+
+def drag_to(w, x, y):
+    """Drags the mascot so that its top-left corner comes near (x, y)."""
+    point = wait_until(lambda: interior_point(w), 30, "the mascot on the screen")
+    wx, wy = look.position(w)
+    xdotool("mousemove", "--window", w.id, *point, "mousedown", 1)
+    xdotool("mousemove", "--sync", x + point[0], y + point[1])
+    hold(0.3, "the mascot to follow")
+    xdotool("mouseup", 1)
+    return wx, wy
+
+
+def check_manager_window(proc, w, what, open_it, close_it):
+    """A window of the manager's own shown over the mascot stays above it: its stacking,
+    and the outline's points under it show it, not the mascot."""
+    before = look.shown_top_levels()
+    open_it()
+    menu = wait_until(lambda: managers_window_since(before), 10, f"{what} to show")
+    if not checks.check(f"{what}: it shows", menu, stacking_seen(w, w)):
+        close_it()
+        return
+    hold(0.5, "the mascot's next ticks, which would restack it")
+    above = look.above(menu, w)
+    g = menu.get_geometry()
+    with Still(proc):
+        shot = screenshot()
+        close_it()
+        wait_until(lambda: not look.viewable(menu), 5, f"{what} to close")
+        hold(0.4, "the screen without it")
+        bare = screenshot()
+        under = [p for p in outline(w) if g.x <= p[0] < g.x + g.width and
+                 g.y <= p[1] < g.y + g.height and 0 <= p[0] < SW and 0 <= p[1] < SH]
+    shown = sum(differs(pixel(shot, *p), pixel(bare, *p)) for p in under) if shot else 0
+    pictured = not under or shot is None or shown >= len(under) * 7 // 10
+    checks.check(f"{what}: it is stacked above the mascot and its rows are seen over it",
+                 above and pictured,
+                 f"above: {above}; {shown} of {len(under)} points of the outline under it "
+                 f"show it; {stacking_seen(menu, w)}")
+
+
+def check_manager_windows(home):
+    """openbox's menus and switcher are its own windows, not override-redirect ones, or
+    stacked just above its frames: they stay above the mascot all the same."""
+    typist = Typist(SW // 2 - 150, SH // 2 - 100, "the typist")
+    second = other_window(40, 40, 300, 200, "a second program")
+    with Program(home) as proc:
+        w = proc.mascot()
+        if not checks.check("the manager's windows: the mascot appears", w, proc.output()):
+            return
+        drag_to(w, SW // 2 - 108, SH // 2 - 107)
+        x, y = look.position(w)
+        g = w.get_geometry()
+        inside = outline(w)
+        # The desktop's menu opens where the pointer clicks: through a clear point of the
+        # mascot's rectangle, onto the desktop, so that the menu opens over the mascot.
+        clear = next(((px, py) for py in range(y + 20, y + g.height - 20, 4)
+                      for px in range(x + 20, x + g.width // 2, 4)
+                      if (px, py) not in inside and (px - 4, py) not in inside and
+                      (px + 4, py) not in inside), None)
+        if checks.check("the manager's windows: a clear point in the mascot's rectangle",
+                        clear):
+            check_manager_window(proc, w, "openbox's desktop menu",
+                                 lambda: xdotool("mousemove", *clear, "click", 3),
+                                 lambda: xdotool("key", "Escape"))
+        focused(typist.w)
+        xdotool("mousemove", 5, SH - 5)
+        check_manager_window(proc, w, "openbox's window menu (Alt+Space)",
+                             lambda: xdotool("key", "alt+space"),
+                             lambda: xdotool("key", "Escape"))
+        check_manager_window(proc, w, "openbox's Alt+Tab switcher",
+                             lambda: xdotool("keydown", "alt", "key", "Tab"),
+                             lambda: xdotool("keyup", "alt"))
+    second.destroy()
+    typist.destroy()
+
+
 def check_locker_after_click(home):
     """A user who clicked the mascot and went away: the idle locker still locks."""
     with Program(home) as proc:
@@ -679,6 +898,10 @@ def main(home):
     check_focus(home)
     check_alt_f4(home)
     check_keyboard_after_click(home)
+    check_grab_after_drag(home)
+    check_typing_after_click(home)
+    if wm.startswith("openbox"):
+        check_manager_windows(home)
     if wm == "none":
         check_compositor_comes_and_goes(home)
     if wayland:
