@@ -345,9 +345,9 @@ void FormWindow::Keyboard(KeyboardHold::Event e) {
         keyboard_.On(KeyboardHold::Event::GrabRefused);
         return;
       }
-      const int got =
-          XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeSync, CurrentTime);
-      if (got != GrabSuccess) {
+      // At the click's time: a menu the click opens grabs at that time too, and must win.
+      if (XGrabKeyboard(fl_display, fl_xid(this), False, GrabModeAsync, GrabModeSync,
+                        fl_event_time) != GrabSuccess) {
         keyboard_.On(KeyboardHold::Event::GrabRefused);
         ws_.HearKeys(false);
         return;

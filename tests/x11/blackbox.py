@@ -104,12 +104,18 @@ def check_mascot(proc):
         x1, y1 = look.position(w)
         return abs(x1 - x0 - dx) <= 6 and abs(y1 - y0 - dy) <= 6
 
+    def focus():
+        return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
+                              text=True).stdout.strip()
+
+    before = focus()
     drag(w, (px, py), [(sx, sy)] * 10, follows)
     check("dragging it moves it with the pointer", follows(10 * sx, 10 * sy),
           f"from {(x0, y0)} to {look.position(w)}, pointer moved {(10 * sx, 10 * sy)}")
-    check("a click on it gives it the keyboard focus",
-          subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
-                         text=True).stdout.strip() == str(w.id))
+    # Typing goes on to the window the user was typing in; only Alt+F4 comes to it.
+    after = focus()
+    check("a press on it leaves the keyboard focus where it was",
+          after == before and after != str(w.id), f"before {before}, after {after}")
     return w, speed
 
 
