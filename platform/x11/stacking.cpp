@@ -17,6 +17,11 @@ std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
         return place ? std::optional(StackPlace{i, true}) : std::nullopt;
       if (others[i] == Covering::Managed) place = StackPlace{i, false};
     }
+    if (place) return place;
+    // Downwards to the highest managed window: one of theirs that its program put between
+    // it and ours (openbox stacks its switcher just above its frames) has ours under it.
+    for (std::size_t i = *ours; i-- > 0 && others[i] != Covering::Managed;)
+      if (others[i] == Covering::Override) place = StackPlace{i, true};
     return place;
   }
   // Just come up: above the highest managed window, under theirs above it; under all of
@@ -113,14 +118,18 @@ bool KeepAboveManaged(Display* display, Window xid, bool fresh, unsigned long id
   if (!fresh) {
     for (std::size_t i = below; i < others.size(); ++i)
       if ((kinds[i] = kind(i)) == Covering::Override) break;
+    for (std::size_t i = below; i-- > 0;)
+      if ((kinds[i] = kind(i)) == Covering::Managed) break;
   } else {
     for (std::size_t i = others.size(); i-- > 0;)
       if ((kinds[i] = kind(i)) == Covering::Managed) break;
   }
   const std::optional<StackPlace> place =
       PlaceAmong(kinds, fresh ? std::nullopt : std::optional<std::size_t>(below));
-  // Those asked about are the ones above where ours goes.
-  const bool covered = std::find(kinds.begin(), kinds.end(), Covering::Override) != kinds.end();
+  // Whether one of theirs is above where ours goes.
+  const std::size_t from = place ? place->Sibling + (place->Under ? 0 : 1) : below;
+  const bool covered = std::find(kinds.begin() + static_cast<std::ptrdiff_t>(from), kinds.end(),
+                                 Covering::Override) != kinds.end();
   if (!place) return covered;
   XWindowChanges changes{};
   changes.sibling = others[place->Sibling];

@@ -25,8 +25,8 @@ struct StackPlace {
 // The other windows, bottom to top, and how many of them are below ours; none when ours
 // is just coming up, so that no window of theirs was below it yet. Ours goes above the
 // highest managed window that is not above one of their override-redirect windows it was
-// under, and where one of theirs is above that window, just under the lowest such one;
-// none when it may stay where it is.
+// under, and where one of theirs is above that window, just under the lowest such one,
+// also when that one is below ours; none when it may stay where it is.
 std::optional<StackPlace> PlaceAmong(std::span<const Covering> others,
                                      std::optional<std::size_t> ours);
 

@@ -834,28 +834,44 @@ def check_manager_window(proc, w, what, open_it, close_it):
 def check_manager_windows(home):
     """openbox's menus and switcher are its own windows, not override-redirect ones, or
     stacked just above its frames: they stay above the mascot all the same."""
-    typist = Typist(SW // 2 - 150, SH // 2 - 100, "the typist")
-    second = other_window(40, 40, 300, 200, "a second program")
     with Program(home) as proc:
         w = proc.mascot()
         if not checks.check("the manager's windows: the mascot appears", w, proc.output()):
             return
         drag_to(w, SW // 2 - 108, SH // 2 - 107)
-        x, y = look.position(w)
-        g = w.get_geometry()
-        inside = outline(w)
-        # The desktop's menu opens where the pointer clicks: through a clear point of the
-        # mascot's rectangle, onto the desktop, so that the menu opens over the mascot.
-        clear = next(((px, py) for py in range(y + 20, y + g.height - 20, 4)
-                      for px in range(x + 20, x + g.width // 2, 4)
-                      if (px, py) not in inside and (px - 4, py) not in inside and
-                      (px + 4, py) not in inside), None)
-        if checks.check("the manager's windows: a clear point in the mascot's rectangle",
-                        clear):
-            check_manager_window(proc, w, "openbox's desktop menu",
-                                 lambda: xdotool("mousemove", *clear, "click", 3),
-                                 lambda: xdotool("key", "Escape"))
+
+        def desktop_menu():
+            # Where the pointer clicks: through a clear point of the mascot's rectangle onto
+            # the desktop, the mascot held still meanwhile, so that the menu opens over it.
+            with Still(proc):
+                x, y = look.position(w)
+                g = w.get_geometry()
+                inside = outline(w)
+                others = [c.get_geometry() for c in root.query_tree().children
+                          if c.id != w.id and look.viewable(c)]
+
+                def desktop(px, py):
+                    return all((px + dx, py + dy) not in inside and
+                               not any(o.x <= px + dx < o.x + o.width and
+                                       o.y <= py + dy < o.y + o.height for o in others)
+                               for dx in (-4, 0, 4) for dy in (-4, 0, 4))
+
+                clear = next(((px, py) for py in range(y + 20, y + g.height - 20, 4)
+                              for px in range(x + 20, x + g.width - 20, 4)
+                              if desktop(px, py)), None)
+                if checks.check("the manager's windows: a clear point in the mascot's "
+                                "rectangle", clear):
+                    xdotool("mousemove", *clear, "click", 3)
+
+        check_manager_window(proc, w, "openbox's desktop menu", desktop_menu,
+                             lambda: xdotool("key", "Escape"))
+        # Shown only now: the desktop menu opens where the desktop shows. The window menu
+        # opens at the window's corner: that corner in the middle, and the mascot over it.
+        second = other_window(40, 40, 300, 200, "a second program")
+        typist = Typist(SW - 340, SH - 240, "the typist")
+        typist.w.configure(x=SW // 2, y=SH // 2)
         focused(typist.w)
+        drag_to(w, SW // 2 - 108, SH // 2 - 107)
         xdotool("mousemove", 5, SH - 5)
         check_manager_window(proc, w, "openbox's window menu (Alt+Space)",
                              lambda: xdotool("key", "alt+space"),
@@ -863,8 +879,8 @@ def check_manager_windows(home):
         check_manager_window(proc, w, "openbox's Alt+Tab switcher",
                              lambda: xdotool("keydown", "alt", "key", "Tab"),
                              lambda: xdotool("keyup", "alt"))
-    second.destroy()
-    typist.destroy()
+        second.destroy()
+        typist.destroy()
 
 
 def check_locker_after_click(home):

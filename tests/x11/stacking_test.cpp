@@ -29,7 +29,11 @@ TEST(Stacking, PlaceAmongTheOthers) {
     std::optional<StackPlace> place;
   } cases[] = {
       {"alone", "", 0, std::nullopt},
-      {"already above them all", "MMO", 3, std::nullopt},
+      {"above the managed windows, under theirs", "MMO", 2, std::nullopt},
+      {"above one of theirs its program put just above the managed ones: under it", "MMO", 3,
+       StackPlace{2, true}},
+      {"... under the lowest of several", "MOO_", 4, StackPlace{1, true}},
+      {"theirs under a managed window below ours stays there", "OMM", 3, std::nullopt},
       {"a managed window came above", "MM", 1, StackPlace{1, false}},
       {"above the highest of several", "M_M_", 0, StackPlace{2, false}},
       {"a locker above stays above", "MO", 1, std::nullopt},
