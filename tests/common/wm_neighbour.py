@@ -803,9 +803,10 @@ def drag_to(w, x, y):
     return wx, wy
 
 
-def check_manager_window(proc, w, what, open_it, close_it):
+def check_manager_window(proc, w, what, open_it, close_it, over=False):
     """A window of the manager's own shown over the mascot stays above it: its stacking,
-    and the outline's points under it show it, not the mascot."""
+    and the outline's points under it show it, not the mascot; `over` when it must cover
+    part of the outline."""
     before = look.shown_top_levels()
     open_it()
     menu = wait_until(lambda: managers_window_since(before), 10, f"{what} to show")
@@ -824,7 +825,9 @@ def check_manager_window(proc, w, what, open_it, close_it):
         under = [p for p in outline(w) if g.x <= p[0] < g.x + g.width and
                  g.y <= p[1] < g.y + g.height and 0 <= p[0] < SW and 0 <= p[1] < SH]
     shown = sum(differs(pixel(shot, *p), pixel(bare, *p)) for p in under) if shot else 0
-    pictured = not under or shot is None or shown >= len(under) * 7 // 10
+    note(f"{what}: {len(under)} points of the mascot's outline under it")
+    pictured = shot is None or (not under and not over) or \
+        (under and shown >= len(under) * 7 // 10)
     checks.check(f"{what}: it is stacked above the mascot and its rows are seen over it",
                  above and pictured,
                  f"above: {above}; {shown} of {len(under)} points of the outline under it "
@@ -864,7 +867,7 @@ def check_manager_windows(home):
                     xdotool("mousemove", *clear, "click", 3)
 
         check_manager_window(proc, w, "openbox's desktop menu", desktop_menu,
-                             lambda: xdotool("key", "Escape"))
+                             lambda: xdotool("key", "Escape"), over=True)
         # Shown only now: the desktop menu opens where the desktop shows. The window menu
         # opens at the window's corner: that corner in the middle, and the mascot over it.
         second = other_window(40, 40, 300, 200, "a second program")
