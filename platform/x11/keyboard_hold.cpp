@@ -20,35 +20,33 @@ KeyboardHold::Event KeyboardHold::ForKey(unsigned long keysym, bool pressed) {
 KeyboardHold::Action KeyboardHold::On(Event e) {
   switch (e) {
     case Event::Click:
-      state_ = State::Frozen;
+      held_ = true;
       altDown_ = false;
       return Action::Grab;
     case Event::GrabRefused:
-      state_ = State::Free;
+      held_ = false;
       return Action::Keep;
     case Event::AltDown:
-      if (state_ == State::Frozen) altDown_ = true;
+      if (held_) altDown_ = true;
       return Action::Keep;
     case Event::F4Down:
-      if (state_ != State::Frozen) return Action::Keep;
+      if (!held_) return Action::Keep;
       if (!altDown_) return LetGo();
-      state_ = State::Delivering;
-      return Action::Deliver;
+      held_ = altDown_ = false;
+      return Action::Take;
     case Event::Dragged:
     case Event::Leave:
     case Event::OtherForm:
     case Event::ToolkitGrab:
     case Event::OtherKey:
-    case Event::AltF4:
     case Event::OthersOverride:
     case Event::Idle:
-      return Held() ? LetGo() : Action::Keep;
+      return held_ ? LetGo() : Action::Keep;
   }
   return Action::Keep;
 }
 
 KeyboardHold::Action KeyboardHold::LetGo() {
-  state_ = State::Free;
-  altDown_ = false;
+  held_ = altDown_ = false;
   return Action::LetGo;
 }

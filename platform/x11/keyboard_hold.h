@@ -4,7 +4,8 @@
 // active: another program's. Only an active grab of ours beats theirs, and while it is
 // held nobody else can grab the keyboard and every key comes to us. So a click takes it
 // frozen: the keys typed meanwhile wait in the server, and we only hear that they came
-// (raw key events). Alt and then F4 are let through to us; any other key lets the grab go,
+// (raw key events). Alt and then F4 are taken by us, as they wait, and the grab goes with
+// them: the mascot closes. Any other key lets the grab go,
 // and the server then hands every waiting key on as if we had never held it, to the
 // window with the focus, through the managers' own shortcuts. It also goes when the
 // pointer leaves, after a drag, when another window of ours is activated, when another
@@ -22,15 +23,14 @@ class KeyboardHold {
     AltDown,         // waiting in the server: an Alt key pressed
     F4Down,          // waiting: F4 pressed
     OtherKey,        // waiting: any other key pressed, or any key let go
-    AltF4,           // Alt+F4, let through, has come to us
     OthersOverride,  // another program's override-redirect window is above ours
     Idle,            // kHoldSeconds passed since the click
   };
   enum class Action {
     Keep,
-    Grab,     // take the keyboard frozen and hear of its keys; the hold's time starts
-    Deliver,  // let the waiting keys come to us, the grab kept
-    LetGo,    // let the keyboard go: the waiting keys go where they would have gone
+    Grab,   // take the keyboard frozen and hear of its keys; the hold's time starts
+    Take,   // Alt+F4: let the waiting keys come to us, and then let the keyboard go
+    LetGo,  // let the keyboard go: the waiting keys go where they would have gone
   };
   // Long enough to reach for Alt+F4 after a click; short enough that a program that grabs
   // the keyboard soon after (a screenshot tool, a locker) finds it free when it tries again.
@@ -39,13 +39,10 @@ class KeyboardHold {
   // The event for a key waiting in the server, by its keysym.
   static Event ForKey(unsigned long keysym, bool pressed);
   Action On(Event e);
-  bool Held() const { return state_ != State::Free; }
-  // The keys come to us rather than wait: Alt+F4 was let through.
-  bool Delivering() const { return state_ == State::Delivering; }
+  bool Held() const { return held_; }
 
  private:
-  enum class State { Free, Frozen, Delivering };
   Action LetGo();
-  State state_ = State::Free;
+  bool held_ = false;
   bool altDown_ = false;
 };

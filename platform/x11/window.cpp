@@ -248,13 +248,12 @@ int FormWindow::handle(int event) {
       return 1;
     case FL_KEYBOARD:
     case FL_SHORTCUT:  // what the toolkit sends on when it has no focus widget for a key
-      // Alt+F4 is a close command, wherever no window manager took it first; let through
-      // our frozen grab, it is ours though the focus is another program's.
-      if ((event == FL_KEYBOARD || keyboard_.Delivering()) && Fl::event_key() == FL_F + 4 &&
-          (Fl::event_state() & FL_ALT) && events_ && enabled_) {
-        Keyboard(KeyboardHold::Event::AltF4);
+      // Alt+F4 is a close command, wherever no window manager took it first. Taken from our
+      // frozen grab, it was heard as it waited (KeyWaiting), whatever the toolkit makes of
+      // it now.
+      if (event == FL_KEYBOARD && Fl::event_key() == FL_F + 4 && (Fl::event_state() & FL_ALT) &&
+          events_ && enabled_)
         events_->WsCloseRequest();
-      }
       return 1;  // no key of FLTK's own (Escape would close the window)
     case FL_KEYUP:
       return 1;
@@ -271,6 +270,7 @@ void FormWindow::draw() {
 
 FormWindow::~FormWindow() {
   Fl::remove_timeout(KeyboardIdle, this);
+  Fl::remove_timeout(CloseByKeys, this);
   FreeBackground();
   if (paintGc_ && fl_display) XFreeGC(fl_display, paintGc_);
 }
@@ -355,8 +355,14 @@ void FormWindow::Keyboard(KeyboardHold::Event e) {
       Fl::add_timeout(KeyboardHold::kHoldSeconds, KeyboardIdle, this);
       return;
     }
-    case KeyboardHold::Action::Deliver:
+    case KeyboardHold::Action::Take:
+      // The server hands the waiting keys to our grab as it thaws, before it lets it go.
       XAllowEvents(fl_display, AsyncKeyboard, CurrentTime);
+      XUngrabKeyboard(fl_display, CurrentTime);
+      ws_.HearKeys(false);
+      Fl::remove_timeout(KeyboardIdle, this);
+      // Out of the key's handler: the close shows the About box, with a loop of its own.
+      Fl::add_timeout(0.0, CloseByKeys, this);
       return;
     case KeyboardHold::Action::LetGo:
       Fl::remove_timeout(KeyboardIdle, this);
@@ -366,6 +372,11 @@ void FormWindow::Keyboard(KeyboardHold::Event e) {
       if (!Fl::grab() && shown()) XUngrabKeyboard(fl_display, CurrentTime);
       return;
   }
+}
+
+void FormWindow::CloseByKeys(void* self) {
+  auto* form = static_cast<FormWindow*>(self);
+  if (form->events_ && form->enabled_) form->events_->WsCloseRequest();
 }
 
 void FormWindow::KeyboardIdle(void* self) {

@@ -90,6 +90,7 @@ class FormWindow final : public Fl_Window {
   void PaintWithoutExposure();
   void Keyboard(KeyboardHold::Event e);
   static void KeyboardIdle(void* self);
+  static void CloseByKeys(void* self);
 
   X11Widgetset& ws_;
   WindowHandle handle_;

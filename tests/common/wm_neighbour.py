@@ -285,8 +285,10 @@ def clicked(proc):
     return w
 
 
-# The keys as wtype types them: modifiers held (-M) and let go (-m), keys (-k), text.
-WTYPE_KEYS = {"alt+F4": ["-M", "alt", "-k", "F4", "-m", "alt"],
+# The keys as wtype types them: modifiers held (-M) and let go (-m), keys pressed (-P), let
+# go (-p) or both (-k), text.
+# Alt as a keyboard sends it: its key, and the modifier it sets.
+WTYPE_KEYS = {"alt+F4": ["-P", "Alt_L", "-M", "alt", "-k", "F4", "-m", "alt", "-p", "Alt_L"],
               "alt+Tab": ["-M", "alt", "-k", "Tab", "-m", "alt"], "a": ["-k", "a"],
               "hello": ["hello"]}
 
@@ -356,15 +358,9 @@ def check_alt_f4(home):
                 seen.append(f"try {attempt + 1}: the other window closed")
         if not exists(other):
             other = other_window(SW - 340, SH - 240, 300, 200)
-    note(f"Alt+F4 after a click: the About box {about} times of {TRIES}")
-    # wtype holds Alt as the seat's modifier state alone, with no key of it pressed: the X
-    # server hears F4 alone, which goes on to the window with the focus. A keyboard's Alt
-    # is a key like the others.
-    expected = 0 if wm == "sway" else TRIES
-    shows = f"{TRIES} times of {TRIES}" if expected else "or does nothing (wtype's Alt)"
-    checks.check(f"Alt+F4: after a click on the mascot it shows the About box {shows}, and "
-                 "never closes the active window",
-                 about >= expected and gone == 0, f"About {about} of {TRIES}; {seen}")
+    checks.check(f"Alt+F4: after a click on the mascot it shows the About box {TRIES} times "
+                 f"of {TRIES}, and never closes the active window",
+                 about == TRIES and gone == 0, f"About {about} of {TRIES}; {seen}")
     other.destroy()
     d.sync()
 
@@ -391,7 +387,7 @@ def check_typing_after_click(home):
             typist.typed()
             if not checks.check(f"typing after a click and {what}: the mascot appears and is "
                                 "clicked", clicked(proc), proc.output()):
-                return
+                break
             if then:
                 g = typist.w.get_geometry()
                 gx, gy = look.position(typist.w)

@@ -12,7 +12,7 @@ namespace {
 using E = KeyboardHold::Event;
 using A = KeyboardHold::Action;
 
-TEST(KeyboardHold, FrozenByAClickLetThroughForAltF4AloneLetGoForAnythingElse) {
+TEST(KeyboardHold, FrozenByAClickTakenForAltF4AloneLetGoForAnythingElse) {
   const struct {
     const char* what;
     std::vector<std::pair<E, A>> steps;  // each event and what it asks for
@@ -25,17 +25,17 @@ TEST(KeyboardHold, FrozenByAClickLetThroughForAltF4AloneLetGoForAnythingElse) {
         {E::Leave, A::Keep},
         {E::OthersOverride, A::Keep},
         {E::Idle, A::Keep},
-        {E::AltF4, A::Keep}},
+        {E::Idle, A::Keep}},
        false},
       {"a click grabs", {{E::Click, A::Grab}}, true},
-      {"Alt, then F4: let through, held until it has come",
-       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::F4Down, A::Deliver}, {E::AltF4, A::LetGo}},
+      {"Alt, then F4: taken, and the keyboard goes with them",
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::F4Down, A::Take}, {E::OtherKey, A::Keep}},
        false},
       {"Alt repeating keeps it frozen",
-       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::AltDown, A::Keep}, {E::F4Down, A::Deliver}},
-       true},
+       {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::AltDown, A::Keep}, {E::F4Down, A::Take}},
+       false},
       {"F4 without Alt is another key",
-       {{E::Click, A::Grab}, {E::F4Down, A::LetGo}, {E::AltF4, A::Keep}},
+       {{E::Click, A::Grab}, {E::F4Down, A::LetGo}, {E::F4Down, A::Keep}},
        false},
       {"Alt and another key (Alt+Tab) let go, for the manager",
        {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::OtherKey, A::LetGo}},
@@ -44,11 +44,13 @@ TEST(KeyboardHold, FrozenByAClickLetThroughForAltF4AloneLetGoForAnythingElse) {
       {"Alt let go alone lets go",
        {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::OtherKey, A::LetGo}},
        false},
-      {"a key after F4 came through, before it reached us, lets go",
+      {"an Alt of a hold let go is forgotten",
        {{E::Click, A::Grab},
         {E::AltDown, A::Keep},
-        {E::F4Down, A::Deliver},
-        {E::OtherKey, A::LetGo}},
+        {E::Idle, A::LetGo},
+        {E::AltDown, A::Keep},
+        {E::Click, A::Grab},
+        {E::F4Down, A::LetGo}},
        false},
       {"a new click forgets an Alt of before",
        {{E::Click, A::Grab}, {E::AltDown, A::Keep}, {E::Click, A::Grab}, {E::F4Down, A::LetGo}},
