@@ -248,11 +248,11 @@ int FormWindow::handle(int event) {
       return 1;
     case FL_KEYBOARD:
     case FL_SHORTCUT:  // what the toolkit sends on when it has no focus widget for a key
-      // Alt+F4 is a close command, wherever no window manager took it first. Taken from our
-      // frozen grab, it was heard as it waited (KeyWaiting), whatever the toolkit makes of
-      // it now.
-      if (event == FL_KEYBOARD && Fl::event_key() == FL_F + 4 && (Fl::event_state() & FL_ALT) &&
-          events_ && enabled_)
+      // Alt+F4 is a close command, wherever no window manager took it first. A window that
+      // keeps its own stacking takes it from its frozen grab only, as it waits (KeyWaiting):
+      // what comes here then is that same Alt+F4, already taken.
+      if (!OwnStacking() && event == FL_KEYBOARD && Fl::event_key() == FL_F + 4 &&
+          (Fl::event_state() & FL_ALT) && events_ && enabled_)
         events_->WsCloseRequest();
       return 1;  // no key of FLTK's own (Escape would close the window)
     case FL_KEYUP:
