@@ -271,6 +271,15 @@ def check_files(root, homepage):
         check("every licence named has its text once", sorted(named - {"MIT"}) == sorted(
             set(standalone) - {"MIT"}) and len(standalone) == len(set(standalone)),
             f"named {sorted(named)}, texts {standalone}")
+        # The source tree's LICENSE and the package state the same terms and holder.
+        ours = re.search(r"^Files: \*\nCopyright: (.+)\nLicense: MIT\n(?:.*\n)*?License: MIT\n"
+                         r"((?: .*\n)+)", text, re.M)
+        licence = open(os.path.join(source_dir, "LICENSE"), encoding="utf-8").read()
+        body = "".join("\n" if line == " .\n" else line[1:]
+                       for line in ours.group(2).splitlines(True)) if ours else ""
+        check("its MIT paragraph is the source tree's LICENSE", ours and
+              f"Copyright (c) {ours.group(1)}\n" in licence and licence.endswith("\n\n" + body),
+              f"{ours and ours.groups()}")
     readme = os.path.join(doc, "README")
     if check("the README is installed", os.path.isfile(readme)):
         text = open(readme, encoding="utf-8").read()
