@@ -88,6 +88,11 @@ def leaked_paths(top, files, folder):
     return [f for f in files if marker in open(os.path.join(top, f), "rb").read()]
 
 
+# A source tarball has no commit to clone, also when it is unpacked inside another checkout.
+top = run("git", "-C", source, "rev-parse", "--show-toplevel").stdout.strip()
+if not top or os.path.realpath(top) != os.path.realpath(source):
+    print(f"{source} is not a git checkout: no commit to build again, skipped")
+    sys.exit(77)
 commit = run("git", "-C", source, "rev-parse", "HEAD").stdout.strip()
 if check("the source is a git checkout", commit, source):
     # Names of different lengths, so that a path anywhere in a binary shifts what follows it.
