@@ -367,12 +367,19 @@ def main():
     check("cmake --install and the package put the same files in the same places", not differ,
           f"{differ}")
 
-    done = run("lintian", "--fail-on", "error", "--display-info", deb)
-    show("lintian --display-info", done.stdout + done.stderr.replace(
+    done = run("lintian", "--fail-on", "error", "--display-info", "--pedantic", deb)
+    show("lintian --display-info --pedantic", done.stdout + done.stderr.replace(
         "running with root privileges is not recommended!", ""))
     found = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
     check("lintian finds no error and no warning", done.returncode == 0 and not found,
           f"{found}")
+    # Debian's hardening: stack protector, checked functions, PIE, read-only relocations.
+    hardening = [line for line in done.stdout.splitlines() if ": hardening-" in line]
+    check("lintian finds no hardening missing, at any level", done.returncode == 0 and
+          not hardening, f"{hardening}")
+    symbols = run("readelf", "--dyn-syms", "--wide", built).stdout
+    check("the program has the strong stack protector (it calls __stack_chk_fail)",
+          re.search(r"\b__stack_chk_fail\b", symbols), built)
 
     if exe:
         check_window(exe)
