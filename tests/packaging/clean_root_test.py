@@ -10,60 +10,20 @@ INSTALL_DEPS, the project's install script, is run there while another run seems
 apt's locks: it has to wait for them, not fail.
 """
 import fcntl
-import glob
 import os
 import shutil
 import stat
-import subprocess
 import sys
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks  # noqa: E402
+from debian_root import (ROOT_ENV, in_root, keep_downloads, pristine_root,  # noqa: E402
+                         scratch_copy, show)
 
 deb, roots, suite, mirror, install_deps = sys.argv[1:6]
 checks = Checks()
 check = checks.check
-# What a root's programs see: nothing of the caller's environment.
-ROOT_ENV = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C.UTF-8", "HOME": "/root",
-            "DEBIAN_FRONTEND": "noninteractive"}
-
-
-def run(*args, timeout=900, env=None):
-    return subprocess.run(args, capture_output=True, text=True, timeout=timeout,
-                          env=env or ROOT_ENV)
-
-
-def show(title, done):
-    text = (done.stdout + done.stderr).strip()
-    print(f"---- {title} (exit {done.returncode}) ----\n{text[-3000:]}")
-
-
-def in_root(root, *args, user=None, env=None):
-    spec = [f"--userspec={user}"] if user else []
-    return run("chroot", *spec, root, *args, env=env)
-
-
-def pristine_root():
-    """ROOTS/SUITE, made once; a root whose making was cut short is made again."""
-    root = os.path.join(roots, suite)
-    done_file = root + ".made"
-    if os.path.isfile(done_file):
-        return root
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(roots, exist_ok=True)
-    # man-db: the manual is part of what is checked; the rest is what apt brings.
-    done = run("debootstrap", "--variant=minbase", "--include=man-db", suite, root, mirror,
-               timeout=1800)
-    if done.returncode != 0:
-        show("debootstrap", done)
-        return None
-    done = in_root(root, "apt-get", "update")
-    if done.returncode != 0:
-        show("apt-get update", done)
-        return None
-    open(done_file, "w").close()
-    return root
 
 
 def install(root, package):
@@ -75,15 +35,6 @@ def install(root, package):
         done = in_root(root, *args)
     show("apt-get install", done)
     return done.returncode == 0
-
-
-def keep_downloads(root, pristine):
-    """The archives apt fetched go to the kept root, so that the next run fetches nothing."""
-    cache = os.path.join(pristine, "var", "cache", "apt", "archives")
-    for path in glob.glob(os.path.join(root, "var", "cache", "apt", "archives", "*.deb")):
-        target = os.path.join(cache, os.path.basename(path))
-        if not os.path.exists(target):
-            shutil.copy2(path, target)
 
 
 def check_modes(root):
@@ -164,12 +115,11 @@ def main():
         sys.exit(77)
     if not check("the package was built", os.path.isfile(deb), deb):
         return
-    pristine = pristine_root()
+    pristine = pristine_root(roots, suite, mirror)
     if not check(f"debootstrap makes a clean Debian {suite} root", pristine, mirror):
         return
-    root = os.path.join(roots, suite + "-scratch")
-    shutil.rmtree(root, ignore_errors=True)
-    if not check("the clean root is copied", run("cp", "-a", pristine, root).returncode == 0):
+    root = scratch_copy(pristine, "scratch")
+    if not check("the clean root is copied", root):
         return
     try:
         shutil.copy(deb, os.path.join(root, "tmp"))
