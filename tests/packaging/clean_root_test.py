@@ -13,6 +13,7 @@ import fcntl
 import os
 import shutil
 import stat
+import subprocess
 import sys
 import threading
 
@@ -83,28 +84,51 @@ def check_libraries(root):
 
 def check_lock_wait(root):
     """install-deps.sh, with a list of one small package, while the package lists' lock and
-    then dpkg's are held for a few seconds each, as a package manager run would hold them."""
+    then dpkg's are held, as a package manager run would hold them. Each is let go once the
+    script, then apt, says it waits for it, so that the waits do not hang on the timing."""
     folder = os.path.join(root, "tmp", "deps")
     os.makedirs(folder)
     shutil.copy(install_deps, folder)
     with open(os.path.join(folder, "deps-build.txt"), "w") as f:
         f.write("hello\n")
-    locks = [open(os.path.join(root, p), "a+") for p in (
-        "var/lib/apt/lists/lock", "var/lib/dpkg/lock-frontend")]
-    for lock in locks:
+    # What each waiter says, and the lock it waits for.
+    locks = {said: open(os.path.join(root, p), "a+") for said, p in (
+        ("waiting for it", "var/lib/apt/lists/lock"),
+        ("Waiting for cache lock", "var/lib/dpkg/lock-frontend"))}
+    for lock in locks.values():
         fcntl.lockf(lock, fcntl.LOCK_EX)
-    timers = [threading.Timer(delay, lock.close) for delay, lock in zip((4, 8), locks)]
-    for timer in timers:
-        timer.start()
+    guard = threading.Lock()
+    output = {"out": b"", "err": b""}
+
+    def follow(name, stream):
+        # apt rewrites its waiting line in place: read what comes, not lines.
+        while chunk := os.read(stream.fileno(), 4096):
+            with guard:
+                output[name] += chunk
+                text = (output["out"] + output["err"]).decode(errors="replace")
+                for said, lock in locks.items():
+                    if said in text:
+                        lock.close()
+
+    proc = subprocess.Popen(["chroot", root, "bash", "/tmp/deps/install-deps.sh", "build"],
+                            env=ROOT_ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    readers = [threading.Thread(target=follow, args=(name, stream))
+               for name, stream in (("out", proc.stdout), ("err", proc.stderr))]
+    for reader in readers:
+        reader.start()
     try:
-        done = in_root(root, "bash", "/tmp/deps/install-deps.sh", "build")
+        code = proc.wait(timeout=900)
     finally:
-        for timer in timers:
-            timer.join()
-    show("install-deps.sh build, the locks held", done)
+        with guard:
+            for lock in locks.values():
+                lock.close()
+        proc.kill()
+        for reader in readers:
+            reader.join()
+    out, err = (output[k].decode(errors="replace") for k in ("out", "err"))
+    print(f"---- install-deps.sh build, the locks held (exit {code}) ----\n{(out + err)[-3000:]}")
     check("install-deps.sh says it waits for the lock, then installs",
-          done.returncode == 0 and "waiting for it" in done.stderr and
-          "Waiting for cache lock" in done.stdout + done.stderr and
+          code == 0 and "waiting for it" in err and "Waiting for cache lock" in out + err and
           in_root(root, "dpkg-query", "-W", "-f", "${Status}", "hello").stdout ==
           "install ok installed")
 
