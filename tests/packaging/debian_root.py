@@ -21,8 +21,8 @@ def show(title, done):
 
 
 def in_root(root, *args, user=None, env=None, timeout=900):
-    spec = [f"--userspec={user}"] if user else []
-    return run("chroot", *spec, root, *args, env=env, timeout=timeout)
+    as_user = [f"--userspec={user}"] if user else []
+    return run("chroot", *as_user, root, *args, env=env, timeout=timeout)
 
 
 def pristine_root(roots, suite, mirror):
