@@ -3,15 +3,18 @@
 #   install-deps.sh [build|test|run|run-linux|run-windows|all]     (default: all)
 #     build        the host and fuzz builds           (deps-build.txt)
 #     test         everything scripts/test.sh does    (every list)
-#     run-linux    scripts/run.sh, the native program (deps-build, deps-x11, screenshot tools);
-#                  "run" means the same
-#     run-windows  scripts/run.sh windows, under Wine (deps-build, deps-win32, screenshot tools)
+#     run-linux    scripts/run.sh, the native program: building and running it (deps-linux),
+#                  nothing of its tests; "run" means the same
+#     run-windows  scripts/run.sh windows, under Wine (deps-build, deps-win32)
+# Without a DISPLAY, the run modes add the run script's virtual screen and screenshot tools.
 # A list that does not exist yet is skipped.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Only the run script's virtual screen and screenshots need these.
-run_only=(imagemagick x11-xserver-utils)
+screen=(xvfb imagemagick x11-xserver-utils)
+run_only=()
+if [[ -z ${DISPLAY:-} ]]; then run_only=("${screen[@]}"); fi
 
 usage() {
   echo "usage: $0 [build|test|run|run-linux|run-windows|all]" >&2
@@ -30,9 +33,9 @@ lists=()
 extra=()
 case $mode in
   build) lists=(deps-build.txt) ;;
-  test) lists=(deps-build.txt deps-win32.txt deps-x11.txt deps-package.txt) ;;
+  test) lists=(deps-build.txt deps-win32.txt deps-linux.txt deps-x11.txt deps-package.txt) ;;
   run | run-linux)
-    lists=(deps-build.txt deps-x11.txt)
+    lists=(deps-linux.txt)
     extra=("${run_only[@]}")
     ;;
   run-windows)
@@ -40,8 +43,8 @@ case $mode in
     extra=("${run_only[@]}")
     ;;
   all)
-    lists=(deps-build.txt deps-win32.txt deps-x11.txt deps-package.txt)
-    extra=("${run_only[@]}")
+    lists=(deps-build.txt deps-win32.txt deps-linux.txt deps-x11.txt deps-package.txt)
+    extra=("${screen[@]}")
     ;;
   *) usage ;;
 esac

@@ -17,7 +17,9 @@ case $target in
 esac
 
 bash scripts/install-deps.sh "run-$target"
-cmake --preset "$target"
+# Without the tests, which want packages the run list leaves out; the test script's workflow
+# configures them again.
+cmake --preset "$target" -DBUILD_TESTING=OFF
 cmake --build --preset "$target" --target flonkie
 
 if [[ $target == windows ]]; then

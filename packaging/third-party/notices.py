@@ -93,10 +93,21 @@ def package_version(package):
     return done.stdout
 
 
+def owning_package(files):
+    """The one installed package that holds all the files, as dpkg knows it."""
+    done = subprocess.run(["dpkg-query", "-S", *files], capture_output=True, text=True)
+    owners = {line.split(":")[0] for line in done.stdout.splitlines()}
+    if done.returncode != 0 or len(owners) != 1:
+        fail(f"no one package holds {', '.join(files)}: {done.stdout}{done.stderr}".strip())
+    return owners.pop()
+
+
 def components_used(link_map, program, objdump):
     table = paragraphs(os.path.join(HERE, "components.txt"))
     system = {n.lower() for p in table for n in p.get("System", "").split()}
-    table = [p for p in table if "Component" in p]
+    # Without a Package, the one that holds the linked files: its name carries the compiler's
+    # version, which differs from one Debian release to the next.
+    table = [dict(p, Package=p.get("Package", "")) for p in table if "Component" in p]
     used = {}  # component name -> (paragraph, linked files, shared libraries)
 
     def take(p):
@@ -122,7 +133,8 @@ def components_used(link_map, program, objdump):
         fail("linked but without a notice in packaging/third-party/components.txt: " +
              ", ".join(unknown))
     order = {p["Component"] + "\0" + p["Package"]: i for i, p in enumerate(table)}
-    return [used[k] for k in sorted(used, key=order.get)]
+    return [(dict(p, Package=p["Package"] or owning_package(files)), files, shared)
+            for p, files, shared in (used[k] for k in sorted(used, key=order.get))]
 
 
 def text_notices(used, title):

@@ -286,7 +286,9 @@ run() {
     echo "the compositor of $state has ended" >&2
     return 1
   fi
-  exec nsenter --mount="/proc/$pid/ns/mnt" --wd="$PWD" -- "$@"
+  # Entering a mount namespace resets the root to the namespace's own: keep the compositor's
+  # (inside a chroot, the chroot), and take the working directory by name once inside.
+  exec nsenter --mount="/proc/$pid/ns/mnt" --root="/proc/$pid/root" --wdns="$PWD" -- "$@"
 }
 
 stop() {

@@ -10,7 +10,6 @@ INSTALL_DEPS, the project's install script, is run there while another run seems
 apt's locks: it has to wait for them, not fail.
 """
 import fcntl
-import glob
 import os
 import shutil
 import stat
@@ -20,50 +19,12 @@ import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks  # noqa: E402
+from debian_root import (ROOT_ENV, in_root, keep_downloads, pristine_root,  # noqa: E402
+                         scratch_copy, show)
 
 deb, roots, suite, mirror, install_deps = sys.argv[1:6]
 checks = Checks()
 check = checks.check
-# What a root's programs see: nothing of the caller's environment.
-ROOT_ENV = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C.UTF-8", "HOME": "/root",
-            "DEBIAN_FRONTEND": "noninteractive"}
-
-
-def run(*args, timeout=900, env=None):
-    return subprocess.run(args, capture_output=True, text=True, timeout=timeout,
-                          env=env or ROOT_ENV)
-
-
-def show(title, done):
-    text = (done.stdout + done.stderr).strip()
-    print(f"---- {title} (exit {done.returncode}) ----\n{text[-3000:]}")
-
-
-def in_root(root, *args, user=None, env=None):
-    spec = [f"--userspec={user}"] if user else []
-    return run("chroot", *spec, root, *args, env=env)
-
-
-def pristine_root():
-    """ROOTS/SUITE, made once; a root whose making was cut short is made again."""
-    root = os.path.join(roots, suite)
-    done_file = root + ".made"
-    if os.path.isfile(done_file):
-        return root
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(roots, exist_ok=True)
-    # man-db: the manual is part of what is checked; the rest is what apt brings.
-    done = run("debootstrap", "--variant=minbase", "--include=man-db", suite, root, mirror,
-               timeout=1800)
-    if done.returncode != 0:
-        show("debootstrap", done)
-        return None
-    done = in_root(root, "apt-get", "update")
-    if done.returncode != 0:
-        show("apt-get update", done)
-        return None
-    open(done_file, "w").close()
-    return root
 
 
 def install(root, package):
@@ -75,15 +36,6 @@ def install(root, package):
         done = in_root(root, *args)
     show("apt-get install", done)
     return done.returncode == 0
-
-
-def keep_downloads(root, pristine):
-    """The archives apt fetched go to the kept root, so that the next run fetches nothing."""
-    cache = os.path.join(pristine, "var", "cache", "apt", "archives")
-    for path in glob.glob(os.path.join(root, "var", "cache", "apt", "archives", "*.deb")):
-        target = os.path.join(cache, os.path.basename(path))
-        if not os.path.exists(target):
-            shutil.copy2(path, target)
 
 
 def check_modes(root):
@@ -132,28 +84,51 @@ def check_libraries(root):
 
 def check_lock_wait(root):
     """install-deps.sh, with a list of one small package, while the package lists' lock and
-    then dpkg's are held for a few seconds each, as a package manager run would hold them."""
+    then dpkg's are held, as a package manager run would hold them. Each is let go once the
+    script, then apt, says it waits for it, so that the waits do not hang on the timing."""
     folder = os.path.join(root, "tmp", "deps")
     os.makedirs(folder)
     shutil.copy(install_deps, folder)
     with open(os.path.join(folder, "deps-build.txt"), "w") as f:
         f.write("hello\n")
-    locks = [open(os.path.join(root, p), "a+") for p in (
-        "var/lib/apt/lists/lock", "var/lib/dpkg/lock-frontend")]
-    for lock in locks:
+    # What each waiter says, and the lock it waits for.
+    locks = {said: open(os.path.join(root, p), "a+") for said, p in (
+        ("waiting for it", "var/lib/apt/lists/lock"),
+        ("Waiting for cache lock", "var/lib/dpkg/lock-frontend"))}
+    for lock in locks.values():
         fcntl.lockf(lock, fcntl.LOCK_EX)
-    timers = [threading.Timer(delay, lock.close) for delay, lock in zip((4, 8), locks)]
-    for timer in timers:
-        timer.start()
+    guard = threading.Lock()
+    output = {"out": b"", "err": b""}
+
+    def follow(name, stream):
+        # apt rewrites its waiting line in place: read what comes, not lines.
+        while chunk := os.read(stream.fileno(), 4096):
+            with guard:
+                output[name] += chunk
+                text = (output["out"] + output["err"]).decode(errors="replace")
+                for said, lock in locks.items():
+                    if said in text:
+                        lock.close()
+
+    proc = subprocess.Popen(["chroot", root, "bash", "/tmp/deps/install-deps.sh", "build"],
+                            env=ROOT_ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    readers = [threading.Thread(target=follow, args=(name, stream))
+               for name, stream in (("out", proc.stdout), ("err", proc.stderr))]
+    for reader in readers:
+        reader.start()
     try:
-        done = in_root(root, "bash", "/tmp/deps/install-deps.sh", "build")
+        code = proc.wait(timeout=900)
     finally:
-        for timer in timers:
-            timer.join()
-    show("install-deps.sh build, the locks held", done)
+        with guard:
+            for lock in locks.values():
+                lock.close()
+        proc.kill()
+        for reader in readers:
+            reader.join()
+    out, err = (output[k].decode(errors="replace") for k in ("out", "err"))
+    print(f"---- install-deps.sh build, the locks held (exit {code}) ----\n{(out + err)[-3000:]}")
     check("install-deps.sh says it waits for the lock, then installs",
-          done.returncode == 0 and "waiting for it" in done.stderr and
-          "Waiting for cache lock" in done.stdout + done.stderr and
+          code == 0 and "waiting for it" in err and "Waiting for cache lock" in out + err and
           in_root(root, "dpkg-query", "-W", "-f", "${Status}", "hello").stdout ==
           "install ok installed")
 
@@ -164,12 +139,11 @@ def main():
         sys.exit(77)
     if not check("the package was built", os.path.isfile(deb), deb):
         return
-    pristine = pristine_root()
+    pristine = pristine_root(roots, suite, mirror)
     if not check(f"debootstrap makes a clean Debian {suite} root", pristine, mirror):
         return
-    root = os.path.join(roots, suite + "-scratch")
-    shutil.rmtree(root, ignore_errors=True)
-    if not check("the clean root is copied", run("cp", "-a", pristine, root).returncode == 0):
+    root = scratch_copy(pristine, "scratch")
+    if not check("the clean root is copied", root):
         return
     try:
         shutil.copy(deb, os.path.join(root, "tmp"))

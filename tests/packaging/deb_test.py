@@ -271,6 +271,15 @@ def check_files(root, homepage):
         check("every licence named has its text once", sorted(named - {"MIT"}) == sorted(
             set(standalone) - {"MIT"}) and len(standalone) == len(set(standalone)),
             f"named {sorted(named)}, texts {standalone}")
+        # The source tree's LICENSE and the package state the same terms and holder.
+        ours = re.search(r"^Files: \*\nCopyright: (.+)\nLicense: MIT\n(?:.*\n)*?License: MIT\n"
+                         r"((?: .*\n)+)", text, re.M)
+        licence = open(os.path.join(source_dir, "LICENSE"), encoding="utf-8").read()
+        body = "".join("\n" if line == " .\n" else line[1:]
+                       for line in ours.group(2).splitlines(True)) if ours else ""
+        check("its MIT paragraph is the source tree's LICENSE", ours and
+              f"Copyright (c) {ours.group(1)}\n" in licence and licence.endswith("\n\n" + body),
+              f"{ours and ours.groups()}")
     readme = os.path.join(doc, "README")
     if check("the README is installed", os.path.isfile(readme)):
         text = open(readme, encoding="utf-8").read()
@@ -358,12 +367,19 @@ def main():
     check("cmake --install and the package put the same files in the same places", not differ,
           f"{differ}")
 
-    done = run("lintian", "--fail-on", "error", "--display-info", deb)
-    show("lintian --display-info", done.stdout + done.stderr.replace(
+    done = run("lintian", "--fail-on", "error", "--display-info", "--pedantic", deb)
+    show("lintian --display-info --pedantic", done.stdout + done.stderr.replace(
         "running with root privileges is not recommended!", ""))
     found = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
     check("lintian finds no error and no warning", done.returncode == 0 and not found,
           f"{found}")
+    # Debian's hardening: stack protector, checked functions, PIE, read-only relocations.
+    hardening = [line for line in done.stdout.splitlines() if ": hardening-" in line]
+    check("lintian finds no hardening missing, at any level", done.returncode == 0 and
+          not hardening, f"{hardening}")
+    symbols = run("readelf", "--dyn-syms", "--wide", built).stdout
+    check("the program has the strong stack protector (it calls __stack_chk_fail)",
+          re.search(r"\b__stack_chk_fail\b", symbols), built)
 
     if exe:
         check_window(exe)

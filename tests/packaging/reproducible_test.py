@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Builds the checked-out commit twice, in two fresh clones in folders of different names, one
-after the other and each under its own umask, locale and time zone, and compares what users
-download byte for byte; the build under test too, when its tree holds no change beyond that
-commit.
+"""Builds the checked-out commit twice, in folders of different names, one after the other and
+each under its own umask, locale and time zone, and compares what users download byte for byte;
+the build under test too, when its tree holds no change beyond that commit. The first is a
+fresh clone, the second the commit's source tarball (scripts/source-tarball.sh) unpacked where
+there is no .git, as distributions build it.
 
 usage: reproducible_test.py SOURCE_DIR BUILD_DIR PRESET SCRATCH CMAKE FILE...
 FILE names the downloads relative to the build folder (globs allowed).
@@ -41,13 +42,29 @@ def downloads(top):
     return found
 
 
-def build(folder, builder):
-    """A clone of the commit in FOLDER, configured and built as a user would, with its packages."""
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(os.path.dirname(folder), exist_ok=True)
+def clone(folder):
     if run("git", "clone", "--quiet", "--no-checkout", source, folder).returncode != 0:
-        return None
-    if run("git", "-C", folder, "checkout", "--quiet", "--detach", commit).returncode != 0:
+        return False
+    return run("git", "-C", folder, "checkout", "--quiet", "--detach", commit).returncode == 0
+
+
+def unpack_tarball(folder):
+    made = run("bash", os.path.join(source, "scripts", "source-tarball.sh"),
+               os.path.dirname(folder))
+    tarball = made.stdout.strip()
+    if made.returncode != 0 or run("tar", "-xzf", tarball, "--strip-components=1",
+                                   "-C", folder).returncode != 0:
+        return False
+    os.remove(tarball)
+    return check("the tarball holds no .git", not os.path.exists(os.path.join(folder, ".git")))
+
+
+def build(folder, fetch, builder):
+    """The commit in FOLDER, put there by FETCH, configured and built as a user would, with its
+    packages."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    if not fetch(folder):
         return None
     env_free = [cmake, "-E", "env", "--unset=SOURCE_DATE_EPOCH"]
     if run(*env_free, cmake, "--preset", preset, "-DBUILD_TESTING=OFF", cwd=folder,
@@ -71,6 +88,11 @@ def leaked_paths(top, files, folder):
     return [f for f in files if marker in open(os.path.join(top, f), "rb").read()]
 
 
+# A source tarball has no commit to clone, also when it is unpacked inside another checkout.
+top = run("git", "-C", source, "rev-parse", "--show-toplevel").stdout.strip()
+if not top or os.path.realpath(top) != os.path.realpath(source):
+    print(f"{source} is not a git checkout: no commit to build again, skipped")
+    sys.exit(77)
 commit = run("git", "-C", source, "rev-parse", "HEAD").stdout.strip()
 if check("the source is a git checkout", commit, source):
     # Names of different lengths, so that a path anywhere in a binary shifts what follows it.
@@ -80,14 +102,15 @@ if check("the source is a git checkout", commit, source):
     # usual umask, a UTF-8 locale and a time zone to the west.
     private = (0o077, dict(os.environ, LC_ALL="C", TZ="XST-14"))
     usual = (0o022, dict(os.environ, LC_ALL="C.UTF-8", TZ="YST+12"))
-    first = build(first_dir, private)
-    second = build(second_dir, usual) if first else None
-    if check("both clones build their packages", first and second):
+    first = build(first_dir, clone, private)
+    second = build(second_dir, unpack_tarball, usual) if first else None
+    if check("the clone and the tarball build their packages", first and second):
         one, two = downloads(first), downloads(second)
         check("every download was made", len(one) >= len(wanted) and set(one) == set(two),
               f"{sorted(one)} / {sorted(two)}")
         differ = sorted(f for f in one if one[f] != two.get(f))
-        check("the two builds are byte-identical (umask 077 against 022)", not differ, f"{differ}")
+        check("the two builds are byte-identical (clone under umask 077, tarball under 022)",
+              not differ, f"{differ}")
         check("no build path is in a download", not leaked_paths(first, one, first_dir) and
               not leaked_paths(second, two, second_dir))
         dirty = run("git", "-C", source, "status", "--porcelain", "--untracked-files=no").stdout

@@ -33,6 +33,17 @@ def stripped(exe):
         n.startswith((b"/", b".debug")) for n in names)
 
 
+def aslr_and_nx(exe):
+    """Whether Windows may load the image anywhere (relocations kept, dynamic base, high
+    entropy) and never runs its data (NX compatible)."""
+    pe = struct.unpack_from("<I", exe, 0x3C)[0]
+    characteristics = struct.unpack_from("<H", exe, pe + 22)[0]
+    magic = struct.unpack_from("<H", exe, pe + 24)[0]
+    dll = struct.unpack_from("<H", exe, pe + 24 + 70)[0]
+    wanted = 0x0020 | 0x0040 | 0x0100  # high entropy VA, dynamic base, NX compatible
+    return magic == 0x20B and not characteristics & 0x0001 and dll & wanted == wanted
+
+
 def main():
     if not check("the zip was built", zipfile.is_zipfile(archive), archive):
         return
@@ -48,6 +59,7 @@ def main():
             exe = z.read("flonkie.exe")
             check("flonkie.exe is the program as built", exe == open(built_exe, "rb").read())
             check("flonkie.exe is stripped: no symbols, no debug information", stripped(exe))
+            check("flonkie.exe keeps ASLR and NX", stripped(exe) and aslr_and_nx(exe))
         if "README.txt" not in names:
             return
         raw = z.read("README.txt")

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,7 +74,8 @@ class FakeOpener {
   }
   ~FakeOpener() {
     setenv("PATH", path_.c_str(), 1);
-    std::system(("rm -rf '" + bin_ + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(bin_, ignored);
   }
   // What the opener wrote, once it has.
   std::string Record() const {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,10 @@ class Guard : public ::testing::Test {
     ASSERT_EQ(mkdir(places_.RuntimeDir.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(places_.Home.c_str(), 0755), 0);
   }
-  void TearDown() override { std::system(("rm -rf '" + base_ + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
+  }
 
   GuardResult Take(const std::string& name, const std::string& display = ":0") {
     return TakeInstanceLock(name, display, places_);
@@ -121,7 +125,7 @@ TEST_F(Guard, ThePrivateDirectoryIsMadeOrAcceptedOnlyWhenSafe) {
       {"a symlink to a private directory of ours",
        [&](const std::string& p) {
          mkdir(mine.c_str(), 0700);
-         symlink(mine.c_str(), p.c_str());
+         ASSERT_EQ(symlink(mine.c_str(), p.c_str()), 0);
        },
        false},
       {"a plain file", [](const std::string& p) { close(creat(p.c_str(), 0600)); }, false},
@@ -170,7 +174,7 @@ TEST_F(Guard, TheRuntimeDirectoryOnlyWhenPrivateElseTheHomeElseAnError) {
        [](auto& p, auto& base) {
          rmdir(p.RuntimeDir.c_str());
          mkdir((base + "/elsewhere").c_str(), 0700);
-         symlink((base + "/elsewhere").c_str(), p.RuntimeDir.c_str());
+         ASSERT_EQ(symlink((base + "/elsewhere").c_str(), p.RuntimeDir.c_str()), 0);
        },
        Home},
       {"a runtime directory of another user", true, [&](auto& p, auto&) { own(p.RuntimeDir); },
@@ -179,7 +183,7 @@ TEST_F(Guard, TheRuntimeDirectoryOnlyWhenPrivateElseTheHomeElseAnError) {
        [](auto& p, auto& base) {
          rmdir(p.RuntimeDir.c_str());
          mkdir((base + "/cache").c_str(), 0755);
-         symlink((base + "/cache").c_str(), (p.Home + "/.cache").c_str());
+         ASSERT_EQ(symlink((base + "/cache").c_str(), (p.Home + "/.cache").c_str()), 0);
        },
        Home},
       {"no runtime directory, a home open to its group", false,
@@ -200,7 +204,7 @@ TEST_F(Guard, TheRuntimeDirectoryOnlyWhenPrivateElseTheHomeElseAnError) {
          rmdir(p.RuntimeDir.c_str());
          mkdir((p.Home + "/.cache").c_str(), 0700);
          mkdir((base + "/elsewhere").c_str(), 0700);
-         symlink((base + "/elsewhere").c_str(), (p.Home + "/.cache/flonkie").c_str());
+         ASSERT_EQ(symlink((base + "/elsewhere").c_str(), (p.Home + "/.cache/flonkie").c_str()), 0);
        },
        Nowhere},
       {"no runtime directory, no home", false,
