@@ -22,6 +22,8 @@ from tunables import Tunables  # noqa: E402
 from xlook import Look  # noqa: E402
 
 RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
+# The system's own switch for the Run entry (Task Manager's Startup tab).
+SWITCH_KEY = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 VALUE = "Flonkie"
 REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD = 1, 2, 3, 4
 WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
@@ -55,21 +57,21 @@ def parse_value(code, pairs):
     return int(first(pairs, "type")), bytes.fromhex(first(pairs, "data"))
 
 
-def read_value():
-    return parse_value(*inspect("regget", RUN_KEY, VALUE))
+def read_value(key=RUN_KEY):
+    return parse_value(*inspect("regget", key, VALUE))
 
 
 def value_state(value):
     return "absent" if value is None else f"{value[0]}:{value[1].hex()}"
 
 
-def store_value(value):
+def store_value(value, key=RUN_KEY):
     if value is None:
-        code, _ = inspect("regdel", RUN_KEY, VALUE)
+        code, _ = inspect("regdel", key, VALUE)
     else:
-        code, _ = inspect("regset", RUN_KEY, VALUE, value[0], value[1].hex() or "")
+        code, _ = inspect("regset", key, VALUE, value[0], value[1].hex() or "")
     assert code == 0, f"could not store {value}"
-    assert read_value() == value, f"stored {value}, read {read_value()}"
+    assert read_value(key) == value, f"stored {value}, read {read_value(key)}"
 
 
 def wait_value_change(was, timeout_ms=10000):
@@ -320,6 +322,54 @@ def menu_case(name, folder, stored, checked, twice=False):
         proc.stop()
 
 
+def settled(proc):
+    """Opens the menu and closes it again: the program has done with the click before."""
+    hwnd, _, screen = mascot(proc)
+    point, on_screen = opaque_point(hwnd, screen)
+    park_pointer(on_screen, screen)
+    return inspect("menu", hwnd, point[0], point[1], "escape", 10000)[0] == 0
+
+
+def switch(flag):
+    """The switch value as Task Manager writes it: a flag word, then when it was turned off."""
+    return REG_BINARY, bytes([flag, 0, 0, 0]) + (bytes(range(1, 9)) if flag & 1 else bytes(8))
+
+
+def switch_case(name, stored_switch, off, ours):
+    """The Run value ours (or none) and the switch as stored: a click and another, and both
+    values after each. Ticked, the item unticks; unticked, it writes the path and clears a
+    mark that turns it off."""
+    print(f"-- the switch {name}, {'the Run value ours' if ours else 'no Run value'}")
+    path = windows_path("Flonkie").encode(f"cp{acp}")
+    store_value(stored_switch, SWITCH_KEY)
+    proc, path = start("Flonkie", (REG_SZ, run_value(path)) if ours else None)
+    try:
+        starts = ours and not off
+        ticked_ok, after, where = choose_load_with_windows(proc)
+        if not check("  the menu's Load with Windows was chosen", ticked_ok, f"{after} ({where})"):
+            return
+        written = (REG_SZ, run_value(path))
+        if starts:
+            check("  it was ticked: the click deleted the Run value", after is None,
+                  f"{show(after)} ({where})")
+        else:
+            check("  it was unticked: the click wrote the path", after == written,
+                  f"{show(after)} ({where})")
+        _, again, where = choose_load_with_windows(proc)
+        # The second click was taken, so the first is done with: the switch is as it left it.
+        now = read_value(SWITCH_KEY)
+        left = None if off and not starts else stored_switch
+        check(f"  after the first click the switch is {show(left)}", now == left, show(now))
+        check("  the second click did the other", again == (written if starts else None),
+              f"{show(again)} ({where})")
+        check("  the program has done with it", settled(proc))
+        now = read_value(SWITCH_KEY)
+        check(f"  after the second the switch is still {show(left)}", now == left, show(now))
+    finally:
+        proc.stop()
+        store_value(None, SWITCH_KEY)
+
+
 def error_box_case():
     print("-- a REG_DWORD value")
     stored = (REG_DWORD, bytes([1, 0, 0, 0]))
@@ -522,6 +572,11 @@ def main():
     error_box_case()
     refused_delete_case()
     empty_binary_case()
+    for name, stored, off in [("not there", None, False), ("on", switch(2), False),
+                              ("off", switch(3), True), ("short", (REG_BINARY, b"\x03"), False),
+                              ("a number", (REG_DWORD, bytes([3, 0, 0, 0])), False)]:
+        for ours in (True, False):
+            switch_case(name, stored, off, ours)
     close_case("WM_CLOSE to the mascot", by_wm_close, look_at_colour=True)
     close_case("Exit in the menu, by its access key", by_menu_exit, look_at_colour=False)
     close_case("WM_DELETE_WINDOW from the window manager", by_delete_window,
@@ -536,4 +591,5 @@ finally:
     # Later tests start the program too; a value left here would change what they see.
     inspect("reglock", RUN_KEY, 0)
     store_value(None)
+    store_value(None, SWITCH_KEY)
 checks.exit()
