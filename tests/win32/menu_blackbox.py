@@ -28,6 +28,7 @@ VALUE = "Flonkie"
 REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD = 1, 2, 3, 4
 WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
+MAX_PATH = 260
 # The About box's colour: its picture's pixel (1,1).
 ABOUT_BACKGROUND = (227, 229, 212)
 tunables = Tunables()
@@ -154,13 +155,35 @@ class Flonkie:
         return dict(pairs) if code == 0 else None
 
 
+class FlonkieStartedByWine(Flonkie):
+    """One flonkie.exe started by Wine from its Unix path: CreateProcessW takes no program path
+    of MAX_PATH characters or more, Wine's own start does."""
+
+    def __init__(self, unix_exe):
+        self.exit = None
+        self.runner = subprocess.Popen([wine_run, state, unix_exe], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, env=env)
+        code, pairs = inspect("find", "TF_Flonkie", "Flonkie", 60000, timeout=120)
+        self.pid = first(pairs, "pid") if code == 0 else None
+        if self.pid is None:
+            self.stop()
+            raise RuntimeError(f"could not start {unix_exe}")
+
+    def stop(self):
+        if self.pid is not None:
+            super().stop()
+        elif self.running():
+            self.runner.kill()
+            self.runner.communicate()
+
+
 def windows_path(folder):
     return f"C:\\{folder}\\flonkie.exe"
 
 
 def install(folder):
     """A copy of flonkie.exe at C:\\folder; returns its Windows path."""
-    target = os.path.join(drive_c, folder)
+    target = os.path.join(drive_c, *folder.split("\\"))
     os.makedirs(target, exist_ok=True)
     # A new file each time rather than one rewritten where an earlier run may still map it.
     shutil.copyfile(flonkie_exe, os.path.join(target, "flonkie.new"))
@@ -370,6 +393,47 @@ def switch_case(name, stored_switch, off, ours):
         store_value(None, SWITCH_KEY)
 
 
+def wide_path_case(name, folder):
+    """A copy in a folder the ANSI code page cannot spell, or deeper than MAX_PATH: the click
+    writes the path exactly, read back through the wide call, and it names the copy."""
+    print(f"-- {name}")
+    where = install(folder)
+    try:
+        where.encode(f"cp{acp}")
+        spelt = True
+    except UnicodeEncodeError:
+        spelt = False
+    check(f"  the path is {len(where)} characters; the code page can spell it: {spelt}",
+          spelt != name.startswith("a folder the code page"))
+    store_value(None)
+    proc = Flonkie(where) if len(where) < MAX_PATH else FlonkieStartedByWine(
+        os.path.join(drive_c, *folder.split("\\"), "flonkie.exe"))
+    try:
+        def module():
+            code, pairs = inspect("module", proc.pid)
+            return bytes.fromhex(first(pairs, "wide") or "").decode("utf-16-le") if code == 0 else ""
+
+        path = wait_until(module, 20, "the program's module path", interval=0.2)
+        check("  it runs from there, as GetModuleFileNameExW tells", path == where, f"{path!r}")
+        chosen, _, where_clicked = choose_load_with_windows(proc)
+        if not check("  the menu's Load with Windows was chosen", chosen, where_clicked):
+            return
+        written = parse_value(*inspect("reggetw", RUN_KEY, VALUE))
+        command = f'"{where}"' if " " in where else where
+        expected = (REG_SZ, (command + "\0\0").encode("utf-16-le"))
+        check("  the click wrote the exact path", written == expected,
+              f"{show(written)}, expected {show(expected)}")
+        if isinstance(written, tuple):
+            named = written[1].decode("utf-16-le").rstrip("\0").strip('"')
+            unix = os.path.join(drive_c, *named[3:].split("\\"))
+            check("  what the Run value names is the program", named[:3].upper() == "C:\\"
+                  and os.path.isfile(unix) and open(unix, "rb").read() == open(flonkie_exe,
+                                                                                "rb").read(),
+                  named)
+    finally:
+        proc.stop()
+
+
 def error_box_case():
     print("-- a REG_DWORD value")
     stored = (REG_DWORD, bytes([1, 0, 0, 0]))
@@ -569,6 +633,10 @@ def main():
               lambda p: (REG_EXPAND_SZ, p + b"\0"), checked=True)
     menu_case("REG_EXPAND_SZ naming it through %SystemDrive%", "Flonkie",
               lambda p: (REG_EXPAND_SZ, b"%SystemDrive%" + p[2:] + b"\0"), checked=False)
+    # Outside the code page Wine runs with (1252 here): Chinese and Greek.
+    wide_path_case("a folder the code page cannot spell", "Flonkie \u82b1\u56ed \u0395\u03bb\u03bb\u03ac\u03b4\u03b1")
+    wide_path_case("a path longer than MAX_PATH",
+                   "\\".join(f"Flonkie deep folder number {i:02}" for i in range(10)))
     error_box_case()
     refused_delete_case()
     empty_binary_case()
