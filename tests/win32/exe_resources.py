@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """What Windows reads from flonkie.exe before it runs a line of it: the application manifest,
-read back from the file through the resource functions, and the program started with it.
+read back from the file through the resource functions, and the program started with it; the
+icon, each size as the system loads it.
 
 usage: exe_resources.py WINE_RUN STATE FLONKIE_EXE INSPECT_EXE MANIFEST
 """
 import os
+import struct
 import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks, Inspector, first_value as first  # noqa: E402
 
-RT_MANIFEST = 24
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
+ICON_SIZES = (16, 32, 48, 256)
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
@@ -76,5 +79,32 @@ def manifest():
     check("with it, the program starts and shows the mascot", shown, f"{pairs}")
 
 
+def icon():
+    directory = resource(RT_GROUP_ICON, "MAINICON")
+    if not check("flonkie.exe holds the icon MAINICON", directory is not None):
+        return
+    _, kind, count = struct.unpack_from("<HHH", directory)
+    entries = [struct.unpack_from("<BBBBHHIH", directory, 6 + 14 * i) for i in range(count)]
+    # A width or height of 0 stands for 256.
+    sizes = {entry[0] or 256: entry for entry in entries}
+    check("its images are 16, 32, 48 and 256 pixels, square, 32 bits a pixel",
+          kind == 1 and sorted(sizes) == list(ICON_SIZES) and
+          all(e[0] == e[1] and e[5] == 32 for e in entries), f"{entries}")
+    if 256 in sizes:
+        image = resource(RT_ICON, sizes[256][7]) or b""
+        width, height = struct.unpack_from(">II", image, 16) if len(image) >= 24 else (0, 0)
+        check("the 256 pixel image is PNG-compressed, 256 by 256",
+              image[:8] == b"\x89PNG\r\n\x1a\n" and image[12:16] == b"IHDR" and
+              (width, height) == (256, 256), f"{image[:24]!r}")
+    for size in ICON_SIZES:
+        code, pairs = inspect("icon", exe, "MAINICON", size)
+        chosen = first(pairs, "id")
+        made = (first(pairs, "width"), first(pairs, "height"))
+        check(f"asked for {size} pixels, the system takes the {size} pixel image and makes "
+              "an icon of that size", code == 0 and size in sizes and
+              chosen == str(sizes[size][7]) and made == (str(size), str(size)), f"{pairs}")
+
+
 manifest()
+icon()
 checks.exit()

@@ -32,7 +32,8 @@
 //   resource EXE TYPE NAME       a resource's bytes (hex) from the file, which is not run; TYPE
 //                                and NAME are numbers or names
 //   icon EXE NAME SIZE           the icon resource as the system loads it at SIZE pixels: the
-//                                size it made, and its colour bitmap's bits a pixel
+//                                image it chooses (its RT_ICON id), the size it made, and its
+//                                colour bitmap's bits a pixel
 //   menu HWND X Y KEYS MS        right-clicks the client point by message, waits for the popup
 //                                menu, types KEYS (comma-separated: down, up, return, escape,
 //                                or a letter, an entry's access key)
@@ -379,6 +380,10 @@ int Resource(const char* exe, const char* type, const char* name) {
 int Icon(const char* exe, const char* name, int size) {
   HMODULE module = LoadLibraryExW(Wide(exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return 1;
+  HRSRC group = FindResourceA(module, name, MAKEINTRESOURCEA(14));
+  HGLOBAL loadedGroup = group ? LoadResource(module, group) : nullptr;
+  if (auto* directory = static_cast<BYTE*>(loadedGroup ? LockResource(loadedGroup) : nullptr))
+    std::printf("id=%d\n", LookupIconIdFromDirectoryEx(directory, TRUE, size, size, 0));
   HICON icon = static_cast<HICON>(LoadImageA(module, name, IMAGE_ICON, size, size, 0));
   ICONINFO parts{};
   BITMAP colour{};
