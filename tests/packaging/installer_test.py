@@ -419,7 +419,8 @@ def choose_load_with_windows(found):
         return False
     _, x, y, on_x, on_y = max(candidates)
     # The pointer in the far corner, off the menu, so that it picks no entry by hovering.
-    far = (screen[0] - 2 if on_x < screen[0] // 2 else 1, screen[1] - 2 if on_y < screen[1] // 2 else 1)
+    far = (screen[0] - 2 if on_x < screen[0] // 2 else 1,
+           screen[1] - 2 if on_y < screen[1] // 2 else 1)
     subprocess.run(["xdotool", "mousemove", str(far[0]), str(far[1])], timeout=30,
                    env=dict(ENV, DISPLAY=read_state(state)["DISPLAY"]))
     keys = ",".join(Tunables().keys("Load with Windows")).lower()

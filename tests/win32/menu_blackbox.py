@@ -411,7 +411,9 @@ def wide_path_case(name, folder):
     try:
         def module():
             code, pairs = inspect("module", proc.pid)
-            return bytes.fromhex(first(pairs, "wide") or "").decode("utf-16-le") if code == 0 else ""
+            if code != 0:
+                return ""
+            return bytes.fromhex(first(pairs, "wide") or "").decode("utf-16-le")
 
         path = wait_until(module, 20, "the program's module path", interval=0.2)
         check("  it runs from there, as GetModuleFileNameExW tells", path == where, f"{path!r}")
@@ -634,7 +636,8 @@ def main():
     menu_case("REG_EXPAND_SZ naming it through %SystemDrive%", "Flonkie",
               lambda p: (REG_EXPAND_SZ, b"%SystemDrive%" + p[2:] + b"\0"), checked=False)
     # Outside the code page Wine runs with (1252 here): Chinese and Greek.
-    wide_path_case("a folder the code page cannot spell", "Flonkie \u82b1\u56ed \u0395\u03bb\u03bb\u03ac\u03b4\u03b1")
+    wide_path_case("a folder the code page cannot spell",
+                   "Flonkie \u82b1\u56ed \u0395\u03bb\u03bb\u03ac\u03b4\u03b1")
     wide_path_case("a path longer than MAX_PATH",
                    "\\".join(f"Flonkie deep folder number {i:02}" for i in range(10)))
     error_box_case()
