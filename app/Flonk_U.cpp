@@ -2,6 +2,7 @@
 
 #include "about/AboutBox.h"
 #include "app/VarConst.h"
+#include "app/startup_switch.h"
 #include "platform/program.h"
 #include "platform/sysutils.h"
 #include "platform/winapi.h"
@@ -101,7 +102,9 @@ void TF_Flonkie::ExitProc(TObject*) { Halt(1); }
 
 void TF_Flonkie::CheckRunValue() {
   const AnsiString stored = ReadRegValue(RunRoot, RunKey, ProgramName, "");
-  if (NamesExecutable(stored, ParamStr(0))) m_lww->SetChecked(true);
+  // Ours, and not turned off by the system's own switch: only then does it start at log-in.
+  if (NamesExecutable(stored, ParamStr(0)) && !RunEntrySwitchedOff(ProgramName))
+    m_lww->SetChecked(true);
 }
 
 void TF_Flonkie::LoadWWinzoz(TObject*) {
@@ -114,6 +117,7 @@ void TF_Flonkie::LoadWWinzoz(TObject*) {
     if (path.empty())
       throw EInvalidOperation("The program's own file cannot be found: nothing to start at log-in");
     WriteRegValue(RunRoot, RunKey, ProgramName, RunValueFor(path));
+    SwitchRunEntryOn(ProgramName);  // or it would still not start at log-in
     m_lww->SetChecked(true);
   }
 }

@@ -1,5 +1,5 @@
 # Writes OUT, a C++ table of every named resource in the resource script RC
-# (icons and the version block are Windows-only and stay out).
+# (icons, the manifest and the version block are Windows-only and stay out).
 file(STRINGS ${RC} lines REGEX "^[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"")
 set(arrays "")
 set(entries "")
@@ -9,7 +9,7 @@ foreach(line IN LISTS lines)
   set(name ${CMAKE_MATCH_1})
   set(type ${CMAKE_MATCH_2})
   set(file ${CMAKE_MATCH_3})
-  if(type STREQUAL "ICON")
+  if(type STREQUAL "ICON" OR type STREQUAL "24")
     continue()
   endif()
   file(READ ${file} hex HEX)

@@ -1,5 +1,7 @@
 # One resource script feeds both the Windows executable and the table that the
 # other backends compile in, so names, types and bytes cannot drift apart.
+configure_file(${PROJECT_SOURCE_DIR}/resources/flonkie.manifest.in ${PROJECT_BINARY_DIR}/flonkie.manifest
+               @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/resources/flonkie.rc.in ${PROJECT_BINARY_DIR}/flonkie.rc @ONLY)
 set(FLONKIE_RC ${PROJECT_BINARY_DIR}/flonkie.rc)
 

@@ -22,6 +22,7 @@ set(FLONKIE_UNIT_SOURCES
   about/AboutBox.cpp
   app/Flonk_U.cpp
   app/Flonkie.cpp
+  app/startup_switch.cpp
   components/C_ActLab.cpp
   components/C_AMate.cpp
   components/C_AmateF.cpp

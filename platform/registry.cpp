@@ -65,6 +65,18 @@ AnsiString TRegIniFile::ReadString(const AnsiString& section, const AnsiString& 
   return AnsiString(value.Data.begin(), end);
 }
 
+std::optional<RegValue> TRegIniFile::ReadData(const AnsiString& section, const AnsiString& ident) {
+  bool opened = false;
+  const RegKey key = SectionKey(section, false, opened);
+  if (!key) return std::nullopt;
+  RegValue value;
+  const std::int32_t status = WS().QueryRegistryValue(key, ident, value);
+  if (opened) WS().CloseRegistryKey(key);
+  if (status == kErrorFileNotFound) return std::nullopt;
+  if (status != 0) throw ERegistryException("Failed to get data for '" + ident + "'");
+  return value;
+}
+
 void TRegIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                               const AnsiString& value) {
   bool opened = false;

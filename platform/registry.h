@@ -1,6 +1,8 @@
 #pragma once
-// The registry accessor: one open key at a time under a root, string values only.
+// The registry accessor: one open key at a time under a root; string values, and any value
+// read as stored.
 #include <cstdint>
+#include <optional>
 
 #include "platform/sysutils.h"
 #include "platform/widgetset.h"
@@ -28,6 +30,8 @@ class TRegIniFile {
   // An empty section means the open key. Strings are read exactly as stored up to
   // the first NUL; empty data of any type reads as empty.
   AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& dflt);
+  // The value as stored, whatever its type; none when it is not there, nor its key.
+  std::optional<RegValue> ReadData(const AnsiString& section, const AnsiString& ident);
   // Stores value as REG_SZ with its terminating NUL.
   void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
   // Removes the value `ident` (not a key, in spite of the name); a missing one is no failure,

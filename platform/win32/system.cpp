@@ -1,6 +1,7 @@
 // System services: the single-instance guard, resources, screen, module, shell, clock.
 #include <string>
 
+#include "platform/win32/utf8.h"
 #include "platform/win32/win32_widgetset.h"
 
 InstanceGuard Win32Widgetset::AcquireInstanceGuard(const AnsiString& name) {
@@ -41,18 +42,25 @@ void Win32Widgetset::MessageBeep(std::uint32_t type) { ::MessageBeep(type); }
 
 bool Win32Widgetset::AltDown() { return GetKeyState(VK_MENU) < 0; }
 
+// The whole path, however long: a buffer too small is filled to its end, so it grows until
+// the path leaves room.
 AnsiString Win32Widgetset::ModuleFileName() {
-  char buffer[261];
-  DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-  return AnsiString(buffer, length);
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return Utf8(std::wstring_view(buffer.data(), length));
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 std::optional<AnsiString> Win32Widgetset::WindowsDirectory() {
-  std::string buffer(MAX_PATH, '\0');
+  std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    const UINT length = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
     if (length == 0) return std::nullopt;
-    if (length < buffer.size()) return AnsiString(buffer.data(), length);
+    if (length < buffer.size()) return Utf8(std::wstring_view(buffer.data(), length));
     buffer.resize(length);  // the size needed, its NUL included
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// <windows.h> for the backend. Call the A functions.
+// <windows.h> for the backend. Call the A functions; the wide ones for paths and the
+// registry (utf8.h).
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

@@ -2,7 +2,8 @@
 # Renders the artwork in this folder into the pictures the program ships:
 #   ../flonkie.bmp      217x214, 8 bpp, hard-edged mascot on the pure blue (0,0,255) key colour
 #   ../about.bmp        160x124, 8 bpp, About-box picture
-#   ../flonkie.ico      16, 32 and 48 pixel icon images, 32 bpp with alpha
+#   ../flonkie.ico      16, 32 and 48 pixel icon images, 32 bpp with alpha, and the 256 pixel
+#                       one PNG-compressed, as Windows takes it at that size
 #   ../flonkie-256.png  256x256 icon for Linux desktops
 #
 # Needs these Debian packages (also listed in scripts/deps-art.txt):
@@ -275,15 +276,17 @@ for size in (16, 32, 48):
         mask += bits
     info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     images.append((size, info + xor + mask))
+# Uncompressed, 256 pixels would take 256 KiB; a directory entry's 0 stands for 256.
+images.append((256, open(f"{tmp}/icon256.png", "rb").read()))
 offset = 6 + 16 * len(images)
 ico = bytearray(struct.pack("<HHH", 0, 1, len(images)))
 for size, blob in images:
-    ico += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(blob), offset)
+    ico += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
     offset += len(blob)
 for _, blob in images:
     ico += blob
 open(f"{out}/flonkie.ico", "wb").write(ico)
-print("flonkie.ico: 16, 32 and 48 pixels")
+print("flonkie.ico: 16, 32, 48 and 256 pixels")
 PY
 
 if [[ -n "${MKREGION:-}" ]]; then

@@ -15,11 +15,14 @@ import sys
 from notices_check import check_notices
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from blackbox_lib import Checks, Inspector, exit_code, key_values, stop, wait_until  # noqa: E402
+from blackbox_lib import (Checks, Inspector, exit_code, first_value as first,  # noqa: E402
+                          key_values, numbers, read_state, stop, wait_until)
+from tunables import Tunables  # noqa: E402
 
 wine_run, state, installer, built_exe, inspect_exe, pkgtool, version, link_map = sys.argv[1:9]
 NOTICES = "THIRD-PARTY-NOTICES.txt"
 BM_CLICK = 0x00F5
+MAX_PATH = 260
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flonkie"
 # Command-line arguments with non-ASCII letters reach Wine intact only in a UTF-8 locale.
@@ -394,6 +397,87 @@ def run_value_round(name, install_dir, value_for, removed):
     wine("reg", "delete", RUN_KEY, "/v", "Flonkie", "/f")
 
 
+def choose_load_with_windows(found):
+    """Right-clicks the mascot where its outline and the screen both are, and chooses the item
+    by the keys that reach it."""
+    hwnd, screen = found["hwnd"], numbers(found["screen"])
+
+    def spots():
+        _, pairs = inspect("region", hwnd)
+        _, client = inspect("client", hwnd)
+        left, top = numbers(first(client, "client"))[:2]
+        found = []
+        for r in (numbers(v) for k, v in pairs if k == "rect"):
+            x, y = (r[0] + r[2]) // 2, (r[1] + r[3]) // 2
+            if 40 <= left + x < screen[0] - 40 and 40 <= top + y < screen[1] - 40:
+                found.append((r[2] - r[0], x, y, left + x, top + y))
+        return found
+
+    # It drifts round the screen's edges; wait for enough of it on the screen.
+    candidates = wait_until(spots, 30, "enough of the mascot on the screen", interval=0.5)
+    if not candidates:
+        return False
+    _, x, y, on_x, on_y = max(candidates)
+    # The pointer in the far corner, off the menu, so that it picks no entry by hovering.
+    far = (screen[0] - 2 if on_x < screen[0] // 2 else 1,
+           screen[1] - 2 if on_y < screen[1] // 2 else 1)
+    subprocess.run(["xdotool", "mousemove", str(far[0]), str(far[1])], timeout=30,
+                   env=dict(ENV, DISPLAY=read_state(state)["DISPLAY"]))
+    keys = ",".join(Tunables().keys("Load with Windows")).lower()
+    return inspect("menu", hwnd, x, y, keys, 10000)[0] == 0
+
+
+def exact_path_round(name, install_dir):
+    """Installed where the ANSI code page cannot spell the folder, or deeper than MAX_PATH: the
+    program runs from there, its Load with Windows writes the exact path, and the uninstall
+    knows that value for its own."""
+    before = profile_files()
+    code = install(install_dir)
+    if not check(f"{name}: the silent install succeeds", code == 0, f"{code}"):
+        return
+    location = (reg_values(UNINSTALL_KEY) or {}).get("InstallLocation", (None, None))[1]
+    check(f"{name}: it is installed where asked ({len(install_dir)} characters)",
+          location == install_dir, f"{location}")
+    exe = install_dir + r"\flonkie.exe"
+    try:
+        # Wine's start takes the Unix path; CreateProcess takes no program path this long.
+        subprocess.Popen([wine_run, state, unix_path(exe)], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
+        found = find_shown_window()
+        if not check(f"{name}: the installed program shows the mascot", found):
+            return
+        image = pairs(wine(pkgtool, "image", found["pid"]).stdout).get("image")
+        check(f"{name}: it runs from the installed file", image == exe, image)
+        if not check(f"{name}: its Load with Windows was chosen", choose_load_with_windows(found)):
+            return
+        command = f'"{exe}"' if " " in exe else exe
+        value = wait_until(run_value, 10, "the Run value", interval=0.2)
+        check(f"{name}: the Run value is the exact path", value == ("sz", command), f"{value}")
+        named = value[1].strip('"') if value else ""
+        check(f"{name}: what the Run value names is the installed program",
+              named and os.path.isfile(unix_path(named)) and
+              open(unix_path(named), "rb").read() == open(built_exe, "rb").read(), named)
+    finally:
+        stop_program()
+    if len(install_dir) < MAX_PATH:
+        uninstalled = uninstall_quietly(name)
+    else:
+        # CreateProcess takes no program path this long: Wine's start runs the uninstaller,
+        # which goes on in a copy of itself outside the folder.
+        uninstaller = install_dir + r"\Uninstall.exe"
+        quiet = (reg_values(UNINSTALL_KEY) or {}).get("QuietUninstallString", ("", ""))[1]
+        check(f"{name}: the QuietUninstallString names the uninstaller",
+              quiet == f'"{uninstaller}" /S', quiet)
+        started = wine(unix_path(uninstaller), "/S").returncode == 0
+        uninstalled = check(f"{name}: the silent uninstall succeeds", started and wait_until(
+            lambda: reg_values(UNINSTALL_KEY) is None, 60, "the uninstall to finish"))
+    if uninstalled:
+        check(f"{name}: the uninstall removed the Run value", run_value() is None,
+              f"{run_value()}")
+        check_removed(name, install_dir, before)
+    wine("reg", "delete", RUN_KEY, "/v", "Flonkie", "/f")
+
+
 def main():
     global scratch, profile, shortcut, default_dir, allowed_leftovers
     scratch = os.path.join(os.path.dirname(os.path.abspath(state)), "installer-test")
@@ -434,6 +518,13 @@ def main():
     ]
     for name, folder, value_for, removed in rounds:
         run_value_round(name, folder, value_for, removed)
+
+    # Chinese and Greek: outside the code page Wine runs with (1252 here).
+    exact_path_round("a folder the code page cannot spell",
+                     user_profile + "\\Flonkie \u82b1\u56ed \u0395\u03bb\u03bb\u03ac\u03b4\u03b1")
+    deep = user_profile + "\\" + "\\".join(f"Flonkie deep folder number {i:02}" for i in range(9))
+    os.makedirs(unix_path(deep), exist_ok=True)
+    exact_path_round("a path longer than MAX_PATH", deep + "\\Flonkie")
 
 
 try:

@@ -13,9 +13,11 @@
 //   run COMMAND_LINE             starts a program (UTF-8, non-ASCII bytes as %XX), prints pid
 //                                and tid, then its exit code when it ends
 //   kill PID                     terminates the process
-//   module PID                   the process's executable path in ANSI bytes (hex), the code page
+//   module PID                   the process's executable path in ANSI bytes (hex), the code page,
+//                                and in UTF-16LE bytes (hex), whatever its length
 //   codepage                     the ANSI code page
 //   regget KEY NAME              a value under HKCU: status, type and data bytes (hex)
+//   reggetw KEY NAME             the same through the wide call: strings as UTF-16LE bytes
 //   regset KEY NAME TYPE HEX     stores exactly those bytes under that type
 //   regdel KEY NAME              deletes the value
 //   reglock KEY 1|0              denies (1) or gives back (0) everyone the right to change
@@ -27,6 +29,11 @@
 //   client HWND                  the client area in screen coordinates
 //   children HWND                every child window: class, id, style, screen rect, text
 //                                (an edit control's contents too, on one line)
+//   resource EXE TYPE NAME       a resource's bytes (hex) from the file, which is not run; TYPE
+//                                and NAME are numbers or names
+//   icon EXE NAME SIZE           the icon resource as the system loads it at SIZE pixels: the
+//                                image it chooses (its RT_ICON id), the size it made, and its
+//                                colour bitmap's bits a pixel
 //   menu HWND X Y KEYS MS        right-clicks the client point by message, waits for the popup
 //                                menu, types KEYS (comma-separated: down, up, return, escape,
 //                                or a letter, an entry's access key)
@@ -267,10 +274,20 @@ int Module(DWORD pid) {
   if (!process) return 1;
   char path[MAX_PATH + 1] = {};
   const DWORD length = K32GetModuleFileNameExA(process, nullptr, path, sizeof(path));
+  // Wide, in a buffer that grows until the whole path fits.
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD wideLength = 0;
+  for (;;) {
+    wideLength =
+        K32GetModuleFileNameExW(process, nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+    if (wideLength < wide.size() - 1 || wide.size() > 65536) break;
+    wide.resize(wide.size() * 2);
+  }
   CloseHandle(process);
   if (!length) return 1;
-  std::printf("path=%s\nacp=%u\n", Hex(reinterpret_cast<unsigned char*>(path), length).c_str(),
-              GetACP());
+  std::printf("path=%s\nacp=%u\nwide=%s\n",
+              Hex(reinterpret_cast<unsigned char*>(path), length).c_str(), GetACP(),
+              Hex(reinterpret_cast<unsigned char*>(wide.data()), wideLength * 2).c_str());
   return 0;
 }
 
@@ -310,6 +327,76 @@ void PrintValue(const Value& v) {
 int RegGet(const char* key, const char* name) {
   PrintValue(Query(key, name));
   return 0;
+}
+
+std::wstring Wide(const char* text) {
+  std::wstring out(MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), static_cast<int>(out.size()));
+  out.resize(out.size() ? out.size() - 1 : 0);
+  return out;
+}
+
+int RegGetWide(const char* key, const char* name) {
+  Value v;
+  HKEY opened = nullptr;
+  v.Status = RegOpenKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, KEY_QUERY_VALUE, &opened);
+  if (v.Status == ERROR_SUCCESS) {
+    const std::wstring value = Wide(name);
+    DWORD size = 0;
+    v.Status = RegQueryValueExW(opened, value.c_str(), nullptr, &v.Type, nullptr, &size);
+    if (v.Status == ERROR_SUCCESS) {
+      v.Data.resize(size);
+      v.Status = RegQueryValueExW(opened, value.c_str(), nullptr, &v.Type, v.Data.data(), &size);
+      v.Data.resize(size);
+    }
+    RegCloseKey(opened);
+  }
+  PrintValue(v);
+  return 0;
+}
+
+// A resource's type or name as the resource functions take it: a number, or its text.
+const char* ResourceId(const char* text) {
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(text, &end, 10);
+  return *text && !*end ? MAKEINTRESOURCEA(number) : text;
+}
+
+int Resource(const char* exe, const char* type, const char* name) {
+  HMODULE module = LoadLibraryExW(Wide(exe).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return 1;
+  HRSRC info = FindResourceA(module, ResourceId(name), ResourceId(type));
+  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (bytes)
+    std::printf(
+        "data=%s\n",
+        Hex(static_cast<const unsigned char*>(bytes), SizeofResource(module, info)).c_str());
+  FreeLibrary(module);
+  return bytes ? 0 : 1;
+}
+
+int Icon(const char* exe, const char* name, int size) {
+  HMODULE module = LoadLibraryExW(Wide(exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return 1;
+  HRSRC group = FindResourceA(module, name, MAKEINTRESOURCEA(14));
+  HGLOBAL loadedGroup = group ? LoadResource(module, group) : nullptr;
+  if (auto* directory = static_cast<BYTE*>(loadedGroup ? LockResource(loadedGroup) : nullptr))
+    std::printf("id=%d\n", LookupIconIdFromDirectoryEx(directory, TRUE, size, size, 0));
+  HICON icon = static_cast<HICON>(LoadImageA(module, name, IMAGE_ICON, size, size, 0));
+  ICONINFO parts{};
+  BITMAP colour{};
+  const bool read = icon && GetIconInfo(icon, &parts) &&
+                    GetObjectA(parts.hbmColor, sizeof(colour), &colour) == sizeof(colour);
+  if (read)
+    std::printf("width=%ld\nheight=%ld\nbits=%u\n", colour.bmWidth, colour.bmHeight,
+                colour.bmBitsPixel);
+  if (parts.hbmColor) DeleteObject(parts.hbmColor);
+  if (parts.hbmMask) DeleteObject(parts.hbmMask);
+  if (icon) DestroyIcon(icon);
+  FreeLibrary(module);
+  return read ? 0 : 1;
 }
 
 int RegSet(const char* key, const char* name, DWORD type, const char* hex) {
@@ -492,6 +579,12 @@ int main(int argc, char** argv) {
     result = Module(std::strtoul(argv[2], nullptr, 0));
   else if (command == "regget" && argc == 4)
     result = RegGet(argv[2], argv[3]);
+  else if (command == "reggetw" && argc == 4)
+    result = RegGetWide(argv[2], argv[3]);
+  else if (command == "resource" && argc == 5)
+    result = Resource(argv[2], argv[3], argv[4]);
+  else if (command == "icon" && argc == 5)
+    result = Icon(argv[2], argv[3], std::atoi(argv[4]));
   else if (command == "regset" && argc == 6)
     result = RegSet(argv[2], argv[3], std::strtoul(argv[4], nullptr, 0), argv[5]);
   else if (command == "regdel" && argc == 4)

@@ -22,10 +22,13 @@ from tunables import Tunables  # noqa: E402
 from xlook import Look  # noqa: E402
 
 RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
+# The system's own switch for the Run entry (Task Manager's Startup tab).
+SWITCH_KEY = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 VALUE = "Flonkie"
 REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD = 1, 2, 3, 4
 WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
+MAX_PATH = 260
 # The About box's colour: its picture's pixel (1,1).
 ABOUT_BACKGROUND = (227, 229, 212)
 tunables = Tunables()
@@ -55,21 +58,21 @@ def parse_value(code, pairs):
     return int(first(pairs, "type")), bytes.fromhex(first(pairs, "data"))
 
 
-def read_value():
-    return parse_value(*inspect("regget", RUN_KEY, VALUE))
+def read_value(key=RUN_KEY):
+    return parse_value(*inspect("regget", key, VALUE))
 
 
 def value_state(value):
     return "absent" if value is None else f"{value[0]}:{value[1].hex()}"
 
 
-def store_value(value):
+def store_value(value, key=RUN_KEY):
     if value is None:
-        code, _ = inspect("regdel", RUN_KEY, VALUE)
+        code, _ = inspect("regdel", key, VALUE)
     else:
-        code, _ = inspect("regset", RUN_KEY, VALUE, value[0], value[1].hex() or "")
+        code, _ = inspect("regset", key, VALUE, value[0], value[1].hex() or "")
     assert code == 0, f"could not store {value}"
-    assert read_value() == value, f"stored {value}, read {read_value()}"
+    assert read_value(key) == value, f"stored {value}, read {read_value(key)}"
 
 
 def wait_value_change(was, timeout_ms=10000):
@@ -152,13 +155,35 @@ class Flonkie:
         return dict(pairs) if code == 0 else None
 
 
+class FlonkieStartedByWine(Flonkie):
+    """One flonkie.exe started by Wine from its Unix path: CreateProcessW takes no program path
+    of MAX_PATH characters or more, Wine's own start does."""
+
+    def __init__(self, unix_exe):
+        self.exit = None
+        self.runner = subprocess.Popen([wine_run, state, unix_exe], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, env=env)
+        code, pairs = inspect("find", "TF_Flonkie", "Flonkie", 60000, timeout=120)
+        self.pid = first(pairs, "pid") if code == 0 else None
+        if self.pid is None:
+            self.stop()
+            raise RuntimeError(f"could not start {unix_exe}")
+
+    def stop(self):
+        if self.pid is not None:
+            super().stop()
+        elif self.running():
+            self.runner.kill()
+            self.runner.communicate()
+
+
 def windows_path(folder):
     return f"C:\\{folder}\\flonkie.exe"
 
 
 def install(folder):
     """A copy of flonkie.exe at C:\\folder; returns its Windows path."""
-    target = os.path.join(drive_c, folder)
+    target = os.path.join(drive_c, *folder.split("\\"))
     os.makedirs(target, exist_ok=True)
     # A new file each time rather than one rewritten where an earlier run may still map it.
     shutil.copyfile(flonkie_exe, os.path.join(target, "flonkie.new"))
@@ -316,6 +341,97 @@ def menu_case(name, folder, stored, checked, twice=False):
             check("  choosing it again deleted the value", again is None,
                   f"{show(again)} ({where})")
         check("  the program is still running", proc.running())
+    finally:
+        proc.stop()
+
+
+def settled(proc):
+    """Opens the menu and closes it again: the program has done with the click before."""
+    hwnd, _, screen = mascot(proc)
+    point, on_screen = opaque_point(hwnd, screen)
+    park_pointer(on_screen, screen)
+    return inspect("menu", hwnd, point[0], point[1], "escape", 10000)[0] == 0
+
+
+def switch(flag):
+    """The switch value as Task Manager writes it: a flag word, then when it was turned off."""
+    return REG_BINARY, bytes([flag, 0, 0, 0]) + (bytes(range(1, 9)) if flag & 1 else bytes(8))
+
+
+def switch_case(name, stored_switch, off, ours):
+    """The Run value ours (or none) and the switch as stored: a click and another, and both
+    values after each. Ticked, the item unticks; unticked, it writes the path and clears a
+    mark that turns it off."""
+    print(f"-- the switch {name}, {'the Run value ours' if ours else 'no Run value'}")
+    path = windows_path("Flonkie").encode(f"cp{acp}")
+    store_value(stored_switch, SWITCH_KEY)
+    proc, path = start("Flonkie", (REG_SZ, run_value(path)) if ours else None)
+    try:
+        starts = ours and not off
+        ticked_ok, after, where = choose_load_with_windows(proc)
+        if not check("  the menu's Load with Windows was chosen", ticked_ok, f"{after} ({where})"):
+            return
+        written = (REG_SZ, run_value(path))
+        if starts:
+            check("  it was ticked: the click deleted the Run value", after is None,
+                  f"{show(after)} ({where})")
+        else:
+            check("  it was unticked: the click wrote the path", after == written,
+                  f"{show(after)} ({where})")
+        _, again, where = choose_load_with_windows(proc)
+        # The second click was taken, so the first is done with: the switch is as it left it.
+        now = read_value(SWITCH_KEY)
+        left = None if off and not starts else stored_switch
+        check(f"  after the first click the switch is {show(left)}", now == left, show(now))
+        check("  the second click did the other", again == (written if starts else None),
+              f"{show(again)} ({where})")
+        check("  the program has done with it", settled(proc))
+        now = read_value(SWITCH_KEY)
+        check(f"  after the second the switch is still {show(left)}", now == left, show(now))
+    finally:
+        proc.stop()
+        store_value(None, SWITCH_KEY)
+
+
+def wide_path_case(name, folder):
+    """A copy in a folder the ANSI code page cannot spell, or deeper than MAX_PATH: the click
+    writes the path exactly, read back through the wide call, and it names the copy."""
+    print(f"-- {name}")
+    where = install(folder)
+    try:
+        where.encode(f"cp{acp}")
+        spelt = True
+    except UnicodeEncodeError:
+        spelt = False
+    check(f"  the path is {len(where)} characters; the code page can spell it: {spelt}",
+          spelt != name.startswith("a folder the code page"))
+    store_value(None)
+    proc = Flonkie(where) if len(where) < MAX_PATH else FlonkieStartedByWine(
+        os.path.join(drive_c, *folder.split("\\"), "flonkie.exe"))
+    try:
+        def module():
+            code, pairs = inspect("module", proc.pid)
+            if code != 0:
+                return ""
+            return bytes.fromhex(first(pairs, "wide") or "").decode("utf-16-le")
+
+        path = wait_until(module, 20, "the program's module path", interval=0.2)
+        check("  it runs from there, as GetModuleFileNameExW tells", path == where, f"{path!r}")
+        chosen, _, where_clicked = choose_load_with_windows(proc)
+        if not check("  the menu's Load with Windows was chosen", chosen, where_clicked):
+            return
+        written = parse_value(*inspect("reggetw", RUN_KEY, VALUE))
+        command = f'"{where}"' if " " in where else where
+        expected = (REG_SZ, (command + "\0\0").encode("utf-16-le"))
+        check("  the click wrote the exact path", written == expected,
+              f"{show(written)}, expected {show(expected)}")
+        if isinstance(written, tuple):
+            named = written[1].decode("utf-16-le").rstrip("\0").strip('"')
+            unix = os.path.join(drive_c, *named[3:].split("\\"))
+            check("  what the Run value names is the program", named[:3].upper() == "C:\\"
+                  and os.path.isfile(unix) and open(unix, "rb").read() == open(flonkie_exe,
+                                                                                "rb").read(),
+                  named)
     finally:
         proc.stop()
 
@@ -519,9 +635,19 @@ def main():
               lambda p: (REG_EXPAND_SZ, p + b"\0"), checked=True)
     menu_case("REG_EXPAND_SZ naming it through %SystemDrive%", "Flonkie",
               lambda p: (REG_EXPAND_SZ, b"%SystemDrive%" + p[2:] + b"\0"), checked=False)
+    # Outside the code page Wine runs with (1252 here): Chinese and Greek.
+    wide_path_case("a folder the code page cannot spell",
+                   "Flonkie \u82b1\u56ed \u0395\u03bb\u03bb\u03ac\u03b4\u03b1")
+    wide_path_case("a path longer than MAX_PATH",
+                   "\\".join(f"Flonkie deep folder number {i:02}" for i in range(10)))
     error_box_case()
     refused_delete_case()
     empty_binary_case()
+    for name, stored, off in [("not there", None, False), ("on", switch(2), False),
+                              ("off", switch(3), True), ("short", (REG_BINARY, b"\x03"), False),
+                              ("a number", (REG_DWORD, bytes([3, 0, 0, 0])), False)]:
+        for ours in (True, False):
+            switch_case(name, stored, off, ours)
     close_case("WM_CLOSE to the mascot", by_wm_close, look_at_colour=True)
     close_case("Exit in the menu, by its access key", by_menu_exit, look_at_colour=False)
     close_case("WM_DELETE_WINDOW from the window manager", by_delete_window,
@@ -536,4 +662,5 @@ finally:
     # Later tests start the program too; a value left here would change what they see.
     inspect("reglock", RUN_KEY, 0)
     store_value(None)
+    store_value(None, SWITCH_KEY)
 checks.exit()

@@ -119,6 +119,51 @@ TEST_F(RegistryTest, ReopenedKeySeesTheValueUntilItIsDeleted) {
   ws_.CloseRegistryKey(again);
 }
 
+// Text crosses as UTF-8 and is stored as the characters it spells, whatever the code page:
+// another program reading or writing through the wide calls sees the same text.
+TEST_F(RegistryTest, TextIsUtf8HereAndTheSameCharactersThere) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::wstring wide;
+  } cases[] = {
+      {"Chinese and Greek", "C:\\\xE8\x8A\xB1 \xCE\x95\xCE\xBB\\flonkie.exe",
+       L"C:\\\u82B1 \u0395\u03BB\\flonkie.exe"},
+      {"beyond the BMP", "C:\\\xF0\x9F\x90\xB1\\f.exe", L"C:\\\U0001F431\\f.exe"},
+      {"longer than MAX_PATH", "C:\\" + std::string(300, 'd') + "\\f.exe",
+       L"C:\\" + std::wstring(300, L'd') + L"\\f.exe"},
+  };
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_ALL_ACCESS, &raw),
+            ERROR_SUCCESS);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> data = Bytes(c.utf8);
+    data.insert(data.end(), 2, 0);
+    ASSERT_EQ(ws_.SetRegistryValue(key_, "Run", {kRegSz, data}), ERROR_SUCCESS);
+    std::wstring there(c.wide.size() + 2, L'x');
+    DWORD type = 0, size = static_cast<DWORD>(there.size() * sizeof(wchar_t));
+    ASSERT_EQ(
+        RegQueryValueExW(raw, L"Run", nullptr, &type, reinterpret_cast<BYTE*>(there.data()), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(there, c.wide + std::wstring(2, L'\0')) << "the path and two NULs";
+
+    const std::wstring stored = c.wide + L'\0';
+    ASSERT_EQ(RegSetValueExW(raw, L"Other", 0, REG_EXPAND_SZ,
+                             reinterpret_cast<const BYTE*>(stored.data()),
+                             static_cast<DWORD>(stored.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegValue read;
+    ASSERT_EQ(ws_.QueryRegistryValue(key_, "Other", read), ERROR_SUCCESS);
+    EXPECT_EQ(read.Type, kRegExpandSz);
+    std::vector<std::uint8_t> expected = Bytes(c.utf8);
+    expected.push_back(0);
+    EXPECT_EQ(read.Data, expected);
+  }
+  RegCloseKey(raw);
+}
+
 TEST_F(RegistryTest, MissingKeyIsNotOpened) {
   RegKey key = 0;
   EXPECT_EQ(ws_.OpenRegistryKey(kCurrentUserKey, subKey_ + "\\Missing", key), ERROR_FILE_NOT_FOUND);
@@ -138,6 +183,13 @@ TEST(PathTest, ModuleFileNameIsThisExecutable) {
   ASSERT_GT(path.size(), suffix.size());
   EXPECT_EQ(Lower(path.substr(path.size() - suffix.size())), suffix);
   EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The same characters as the wide call gives, in UTF-8.
+  wchar_t wide[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, wide, MAX_PATH + 1);
+  std::string utf8(static_cast<std::size_t>(length) * 3, '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(),
+                                  static_cast<int>(utf8.size()), nullptr, nullptr));
+  EXPECT_EQ(path, utf8);
 }
 
 TEST(PathTest, WindowsDirectoryIsTheSystemsWholePath) {
