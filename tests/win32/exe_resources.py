@@ -18,6 +18,8 @@ ICON_SIZES = (16, 32, 48, 256)
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+DPI_AWARE = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware"
+DPI_AWARENESS = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
@@ -72,6 +74,17 @@ def manifest():
         f"{COMPATIBILITY}compatibility/{COMPATIBILITY}application/{COMPATIBILITY}supportedOS")}
     check("it names Windows 7, 8, 8.1 and 10/11 as supported", systems == SUPPORTED_OS,
           f"{systems}")
+
+    settings = root.find(f"{ASM_V3}application/{ASM_V3}windowsSettings")
+    aware = settings.find(DPI_AWARE) if settings is not None else None
+    awareness = settings.find(DPI_AWARENESS) if settings is not None else None
+    # Windows takes the first value it knows: v2 from Windows 10 1703, else the system's DPI,
+    # which dpiAware gives the Windows before the list.
+    check("it is per-monitor aware (v2), else aware of the system's DPI",
+          aware is not None and aware.text.strip().lower() == "true" and
+          awareness is not None and
+          [v.strip().lower() for v in awareness.text.split(",")] == ["permonitorv2", "system"],
+          f"{aware is not None and aware.text}, {awareness is not None and awareness.text}")
 
     # A manifest the loader rejects stops the program before its first line.
     _, pairs = inspect("second", exe, 20000, timeout=90)

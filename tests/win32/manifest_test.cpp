@@ -67,6 +67,13 @@ TEST(Manifest, NamesEveryWindowsFromSevenOn) {
   EXPECT_EQ(systems, expected);
 }
 
+// Which version of per-monitor awareness is Windows's to tell: Wine answers the awareness
+// alone, so the manifest's own text is checked for v2 (exe_resources.py).
+TEST(Manifest, RunsPerMonitorAware) {
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
 std::wstring Lower(std::wstring s) {
   CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
   return s;
