@@ -20,13 +20,23 @@ FontCache& Fonts() {
   return cache;
 }
 
+TFontSpec ScaledFont(TFontSpec spec, int factor) {
+  spec.Height *= factor;
+  return spec;
+}
+
 COLORREF ResolveColor(TColor color) {
   if ((color & clSystemColor) == clSystemColor) return GetSysColor(color & 0xFF);
   return static_cast<COLORREF>(color);
 }
 
+TRect GdiCanvas::Scaled(const TRect& r) const {
+  return {r.Left * factor_, r.Top * factor_, r.Right * factor_, r.Bottom * factor_};
+}
+
 void GdiCanvas::FillRect(const TRect& r, TColor color) {
-  RECT rc{r.Left, r.Top, r.Right, r.Bottom};
+  const TRect s = Scaled(r);
+  RECT rc{s.Left, s.Top, s.Right, s.Bottom};
   SetDCBrushColor(dc_, ResolveColor(color));
   ::FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
@@ -44,19 +54,22 @@ void GdiCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc_, x, y, image.Width, image.Height, 0, 0, 0, image.Height, bits_.data(),
-                    &info, DIB_RGB_COLORS);
+  // Each pixel a whole square of the screen's: nothing blended, nothing blurred.
+  SetStretchBltMode(dc_, COLORONCOLOR);
+  StretchDIBits(dc_, x * factor_, y * factor_, image.Width * factor_, image.Height * factor_, 0, 0,
+                image.Width, image.Height, bits_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void GdiCanvas::DrawString(std::int32_t x, std::int32_t y, std::string_view text,
                            const TFontSpec& font, TColor color) {
-  SelectObject(dc_, Fonts().Get(font));
+  SelectObject(dc_, Fonts().Get(ScaledFont(font, factor_)));
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, ResolveColor(color));
-  TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+  TextOutA(dc_, x * factor_, y * factor_, text.data(), static_cast<int>(text.size()));
 }
 
 void GdiCanvas::ClipRect(const TRect& r) {
   SelectClipRgn(dc_, nullptr);
-  IntersectClipRect(dc_, r.Left, r.Top, r.Right, r.Bottom);
+  const TRect s = Scaled(r);
+  IntersectClipRect(dc_, s.Left, s.Top, s.Right, s.Bottom);
 }

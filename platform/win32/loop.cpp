@@ -65,8 +65,9 @@ int Win32Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint
   HWND wnd = reinterpret_cast<HWND>(owner);
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(wnd);
-  int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.X,
-                                screen.Y, 0, wnd, nullptr);
+  const TPoint at = Screen().ToDevice(screen);
+  int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.X, at.Y,
+                                0, wnd, nullptr);
   DestroyMenu(menu);
   PostMessageA(wnd, WM_NULL, 0, 0);
   return chosen - 1;

@@ -1,5 +1,10 @@
-// System services: the single-instance guard, resources, screen, module, shell, clock.
+// System services: the single-instance guard, resources, screen and its factor, module,
+// shell, clock.
+#include <cstdio>
 #include <string>
+
+#include "platform/environment.h"
+#include "platform/win32/scaling.h"
 
 #include "platform/win32/utf8.h"
 #include "platform/win32/win32_widgetset.h"
@@ -28,15 +33,32 @@ std::optional<std::span<const std::uint8_t>> Win32Widgetset::ResourceData(std::s
 TPoint Win32Widgetset::CursorPos() {
   POINT p{};
   GetCursorPos(&p);
-  return TPoint{p.x, p.y};
+  return Screen().ToLogical(TPoint{p.x, p.y});
 }
 
 TSize Win32Widgetset::ScreenSize() { return TSize{ScreenWidth(), ScreenHeight()}; }
 
 // Each metric is a round trip to the wineserver under Wine: ask only for the one read.
-std::int32_t Win32Widgetset::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+std::int32_t Win32Widgetset::ScreenWidth() {
+  return Screen().Unscale(GetSystemMetrics(SM_CXSCREEN));
+}
 
-std::int32_t Win32Widgetset::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+std::int32_t Win32Widgetset::ScreenHeight() {
+  return Screen().Unscale(GetSystemMetrics(SM_CYSCREEN));
+}
+
+// The system's DPI is the primary monitor's as it was at sign-in; Windows 7 has no other.
+const ScreenMap& Win32Widgetset::Screen() {
+  if (!screen_) {
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    const ScaleChoice choice = ChooseScale(EnvironmentValue("FLONKIE_SCALE"), dpi);
+    if (!choice.Error.empty()) std::fprintf(stderr, "flonkie: %s\n", choice.Error.c_str());
+    screen_.emplace(TRect{}, choice.Factor);
+  }
+  return *screen_;
+}
 
 void Win32Widgetset::MessageBeep(std::uint32_t type) { ::MessageBeep(type); }
 

@@ -4,20 +4,35 @@
 #include "platform/rgndata.h"
 #include "platform/win32/canvas.h"
 #include "platform/win32/pointer.h"
+#include "platform/win32/scaling.h"
 
 namespace {
 
 HWND Wnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
 WindowHandle Handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
-void RegisterOnce(const char* className, WNDPROC proc) {
+// A form window's factor, kept in its extra bytes after the pointer shape.
+constexpr int kMapSlot = kPointerShapeBytes;
+constexpr int kFormExtraBytes = kPointerShapeBytes + sizeof(LONG_PTR);
+
+// What a form window is made with: whom it reports to, and the screen it is drawn for.
+struct FormLink {
+  WindowEvents* Events;
+  const ScreenMap* Map;
+};
+
+const ScreenMap& MapOf(HWND wnd) {
+  return *reinterpret_cast<const ScreenMap*>(GetWindowLongPtrA(wnd, kMapSlot));
+}
+
+void RegisterOnce(const char* className, WNDPROC proc, int extraBytes) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(wc);
   if (GetClassInfoExA(instance, className, &wc)) return;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = proc;
-  wc.cbWndExtra = kPointerShapeBytes;
+  wc.cbWndExtra = extraBytes;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, "MAINICON");
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -60,7 +75,7 @@ constexpr ButtonMessage kButtonMessages[] = {
 };
 
 // Paints into a back buffer the size of the client area, then copies it in one go.
-void Paint(HWND wnd, WindowEvents& events) {
+void Paint(HWND wnd, WindowEvents& events, int factor) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
   RECT client;
@@ -70,7 +85,7 @@ void Paint(HWND wnd, WindowEvents& events) {
     HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
     HGDIOBJ old = SelectObject(buffer, bitmap);
     {
-      GdiCanvas canvas(buffer);
+      GdiCanvas canvas(buffer, factor);
       events.WsPaint(canvas);
     }
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
@@ -79,14 +94,6 @@ void Paint(HWND wnd, WindowEvents& events) {
     DeleteDC(buffer);
   }
   EndPaint(wnd, &ps);
-}
-
-TRect MovedBounds(HWND wnd, const WINDOWPOS& pos) {
-  if (!(pos.flags & (SWP_NOMOVE | SWP_NOSIZE)))
-    return TRect{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
-  RECT r;
-  GetWindowRect(wnd, &r);
-  return TRect{r.left, r.top, r.right, r.bottom};
 }
 
 struct Styles {
@@ -102,27 +109,61 @@ Styles FormStyles(const WindowParams& params) {
   return s;
 }
 
+// The frame the system draws around a client area of these styles.
+TRect NativeInsets(const Styles& s) {
+  RECT r{};
+  AdjustWindowRectEx(&r, s.Style, FALSE, s.ExStyle);
+  return TRect{-r.left, -r.top, r.right, r.bottom};
+}
+
+// At a factor of 1 the program's frame is the screen's, and nothing needs asking.
+FrameScale FrameOf(HWND wnd, const ScreenMap& map) {
+  if (map.Factor() == 1) return {map, {}, {}};
+  const Styles s{static_cast<DWORD>(GetWindowLongPtrA(wnd, GWL_STYLE)),
+                 static_cast<DWORD>(GetWindowLongPtrA(wnd, GWL_EXSTYLE))};
+  const TRect native = NativeInsets(s);
+  return {map, LogicalInsets(map, native), native};
+}
+
+TRect MovedBounds(HWND wnd, const WINDOWPOS& pos) {
+  TRect device{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+  if (pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) {
+    RECT r;
+    GetWindowRect(wnd, &r);
+    device = TRect{r.left, r.top, r.right, r.bottom};
+  }
+  return FrameOf(wnd, MapOf(wnd)).LogicalOuter(device);
+}
+
 LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    const auto* link = static_cast<const FormLink*>(
+        reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(wnd, kMapSlot, reinterpret_cast<LONG_PTR>(link->Map));
+    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(link->Events));
   }
   auto* events = reinterpret_cast<WindowEvents*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
   if (!events) return DefWindowProcA(wnd, msg, wParam, lParam);
+  const ScreenMap& map = MapOf(wnd);
+  const std::int32_t x = map.Unscale(X(lParam)), y = map.Unscale(Y(lParam));
   for (const ButtonMessage& b : kButtonMessages) {
     if (b.Msg != msg) continue;
     if (b.Kind == Press::Down)
-      events->WsMouseDown(b.Button, Shift(wParam, b.Double), X(lParam), Y(lParam));
+      events->WsMouseDown(b.Button, Shift(wParam, b.Double), x, y);
     else
-      events->WsMouseUp(b.Button, Shift(wParam, false), X(lParam), Y(lParam));
+      events->WsMouseUp(b.Button, Shift(wParam, false), x, y);
     return 0;
   }
   switch (msg) {
     case WM_MOUSEMOVE:
-      events->WsMouseMove(Shift(wParam, false), X(lParam), Y(lParam));
+      events->WsMouseMove(Shift(wParam, false), x, y);
       return 0;
     case WM_PAINT:
-      Paint(wnd, *events);
+      Paint(wnd, *events, map.Factor());
+      return 0;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another DPI, it keeps the factor it was started with, as the
+      // Linux build does: not the size Windows suggests.
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the paint covers everything
@@ -169,7 +210,7 @@ Win32Widgetset::~Win32Widgetset() {
 
 WindowHandle Win32Widgetset::CreateAppWindow(const AnsiString& title, WindowEvents* events) {
   constexpr char kClass[] = "TApplication";
-  RegisterOnce(kClass, AppProc);
+  RegisterOnce(kClass, AppProc, kPointerShapeBytes);
   return Handle(
       CreateWindowExA(0, kClass, title.c_str(),
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -178,19 +219,22 @@ WindowHandle Win32Widgetset::CreateAppWindow(const AnsiString& title, WindowEven
 }
 
 WindowHandle Win32Widgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {
-  RegisterOnce(params.ClassName.c_str(), FormProc);
+  RegisterOnce(params.ClassName.c_str(), FormProc, kFormExtraBytes);
   const Styles s = FormStyles(params);
+  const ScreenMap& map = Screen();
+  const TRect native = NativeInsets(s);
+  const FrameScale frame{map, LogicalInsets(map, native), native};
   const TRect& b = params.Bounds;
+  const TPoint at = frame.DevicePosition(TPoint{b.Left, b.Top});
+  const TSize size = frame.DeviceSize(TSize{b.Width(), b.Height()});
+  FormLink link{events, &map};
   return Handle(CreateWindowExA(s.ExStyle, params.ClassName.c_str(), params.Caption.c_str(),
-                                s.Style, b.Left, b.Top, b.Width(), b.Height(), Wnd(params.Owner),
-                                nullptr, GetModuleHandleA(nullptr), events));
+                                s.Style, at.X, at.Y, size.cx, size.cy, Wnd(params.Owner), nullptr,
+                                GetModuleHandleA(nullptr), &link));
 }
 
 TRect Win32Widgetset::FrameInsets(const WindowParams& params) {
-  const Styles s = FormStyles(params);
-  RECT r{};
-  AdjustWindowRectEx(&r, s.Style, FALSE, s.ExStyle);
-  return TRect{-r.left, -r.top, r.right, r.bottom};
+  return LogicalInsets(Screen(), NativeInsets(FormStyles(params)));
 }
 
 void Win32Widgetset::DestroyWindow(WindowHandle wnd) { ::DestroyWindow(Wnd(wnd)); }
@@ -224,8 +268,13 @@ void Win32Widgetset::PlaceWindow(WindowHandle wnd, const Placement& p) {
     case ZOrder::Top:
       break;
   }
-  const TPoint at = p.Position.value_or(TPoint{});
-  const TSize size = p.Size.value_or(TSize{});
+  TPoint at;
+  TSize size;
+  if (p.Position || p.Size) {
+    const FrameScale frame = FrameOf(Wnd(wnd), Screen());
+    if (p.Position) at = frame.DevicePosition(*p.Position);
+    if (p.Size) size = frame.DeviceSize(*p.Size);
+  }
   ::SetWindowPos(Wnd(wnd), after, at.X, at.Y, size.cx, size.cy, flags);
 }
 
@@ -268,8 +317,10 @@ RegionHandle Win32Widgetset::ExtCreateRegion(std::span<const std::uint8_t> rgnDa
   // GDI trusts the header's count and reads past the block when it lies; refuse what the
   // other backends refuse.
   if (!ParseRgnData(rgnData)) return 0;
+  const auto factor = static_cast<FLOAT>(Screen().Factor());
+  const XFORM scale{factor, 0, 0, factor, 0, 0};
   return reinterpret_cast<RegionHandle>(
-      ::ExtCreateRegion(nullptr, static_cast<DWORD>(rgnData.size()),
+      ::ExtCreateRegion(factor == 1 ? nullptr : &scale, static_cast<DWORD>(rgnData.size()),
                         reinterpret_cast<const RGNDATA*>(rgnData.data())));
 }
 
@@ -281,8 +332,10 @@ void Win32Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redra
 
 TSize Win32Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
   static HDC screen = CreateCompatibleDC(nullptr);
-  SelectObject(screen, Fonts().Get(font));
+  const ScreenMap& map = Screen();
+  SelectObject(screen, Fonts().Get(ScaledFont(font, map.Factor())));
   SIZE size{};
   GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
-  return TSize{size.cx, size.cy};
+  // Measured as it will be drawn, and enough room for it.
+  return TSize{map.UnscaleUp(size.cx), map.UnscaleUp(size.cy)};
 }

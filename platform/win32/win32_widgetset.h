@@ -1,7 +1,8 @@
 #pragma once
 // The Win32 backend: every Widgetset call maps onto the Win32 API of the same name.
 //
-// Implements: windows with their regions, activation and capture (widgetset.cpp),
+// Implements: windows with their regions, activation and capture (widgetset.cpp), each of
+// the program's pixels a square of a whole factor of the screen's (scaling.cpp, system.cpp),
 // timers grouped by interval on one message-only window (loop.cpp), popup menus and
 // message boxes, GDI painting (canvas.cpp), cursors (pointer.cpp), the registry as thin
 // wrappers (registry.cpp), the guard as a named mapping, resources, the shell and the
@@ -11,8 +12,10 @@
 // that window manager's, not the program's.
 // Known gaps: none of its own beyond Wine's; tests run it under Wine only.
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "platform/scaling.h"
 #include "platform/timer_groups.h"
 #include "platform/widgetset.h"
 #include "platform/win32/win32.h"
@@ -76,6 +79,9 @@ class Win32Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::int32_t DeleteRegistryValue(RegKey key, const AnsiString& name) override;
   void CloseRegistryKey(RegKey key) override;
 
+  // The program's screen on the system's: its factor is chosen on first use, for good.
+  const ScreenMap& Screen();
+
  private:
   static LRESULT CALLBACK TimerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND TimerWindow();
@@ -87,4 +93,5 @@ class Win32Widgetset final : public Widgetset, private TimerGroups::Clock {
   std::map<std::uint32_t, UINT_PTR> systemTimers_;  // by interval
   TimerGroups timers_{*this};
   bool quit_ = false;
+  std::optional<ScreenMap> screen_;
 };

@@ -1,25 +1,16 @@
 #include "platform/x11/scaling.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
 
 bool Set(const char* value) { return value && *value; }
-
-// A whole number written plainly ("2"; not "2.0", " 2", "+2" or "2x").
-std::optional<long> Whole(std::string_view text) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.front() == '-')
-    return std::nullopt;
-  return value;
-}
 
 std::optional<double> Dpi(std::string_view text) {
   // The resource database holds text; Xft reads it with strtod.
@@ -39,21 +30,11 @@ bool ShapeForSize(TSize mm) {
 
 }  // namespace
 
-int ScaleForDpi(double dpi) {
-  if (!(dpi > 0)) return 1;
-  return static_cast<int>(std::clamp(std::floor((dpi + 48) / 96), 1.0, double{kMaxScale}));
-}
-
 ScaleChoice ChooseScale(const ScaleSources& s) {
   ScaleChoice choice;
-  if (Set(s.Override)) {
-    const std::optional<long> factor = Whole(s.Override);
-    if (factor && *factor >= 1 && *factor <= kMaxScale) {
-      choice.Factor = static_cast<int>(*factor);
-      return choice;
-    }
-    choice.Error = "FLONKIE_SCALE must be a whole number from 1 to " + std::to_string(kMaxScale) +
-                   ", not \"" + s.Override + "\"; it is ignored";
+  if (const std::optional<int> factor = ScaleOverride(s.Override, choice)) {
+    choice.Factor = *factor;
+    return choice;
   }
   if (Set(s.GdkScale)) {
     if (const std::optional<long> factor = Whole(s.GdkScale); factor && *factor >= 1) {
@@ -74,23 +55,6 @@ ScaleChoice ChooseScale(const ScaleSources& s) {
     choice.Factor = std::min(ScaleForDpi(px.cx * 25.4 / mm.cx), ScaleForDpi(px.cy * 25.4 / mm.cy));
   }
   return choice;
-}
-
-ScreenMap::ScreenMap(const TRect& primary, int factor)
-    : primary_(primary), factor_(std::clamp(factor, 1, kMaxScale)) {}
-
-TSize ScreenMap::Size() const { return {Unscale(primary_.Width()), Unscale(primary_.Height())}; }
-
-std::int32_t ScreenMap::Scale(std::int32_t v) const { return Clamp(std::int64_t{v} * factor_); }
-
-TRect ScreenMap::Scale(const TRect& r) const {
-  return {Scale(r.Left), Scale(r.Top), Scale(r.Right), Scale(r.Bottom)};
-}
-
-std::int32_t ScreenMap::Unscale(std::int32_t v) const { return FloorDiv(v, factor_); }
-
-std::int32_t ScreenMap::UnscaleUp(std::int32_t v) const {
-  return Clamp(-std::int64_t{FloorDiv(-std::int64_t{v}, factor_)});
 }
 
 namespace {
