@@ -147,8 +147,8 @@ def case(what, dpi, extra, factor, reference):
         code, about = inspect("wait", "TF_About", pid, 1, 20000, timeout=60)
         if check(f"{what}: the About box shows", code == 0):
             _, pairs = inspect("client", first(about, "hwnd"))
-            l, t, r, b = numbers(first(pairs, "client"))
-            abouts[factor] = (r - l, b - t)
+            client = numbers(first(pairs, "client"))
+            abouts[factor] = (client[2] - client[0], client[3] - client[1])
         inspect("kill", pid)
     return reference
 
