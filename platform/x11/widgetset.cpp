@@ -13,6 +13,7 @@
 #include "platform/x11/x11_widgetset.h"
 
 #include <X11/Xproto.h>  // after the platform headers: Xlib macros
+#include <X11/extensions/Xrender.h>
 
 namespace {
 
@@ -40,13 +41,16 @@ bool Banded(const std::vector<TRect>& rects) {
 }
 
 XErrorHandler defaultErrorHandler = nullptr;
+int renderBadPicture = -1;  // RENDER's BadPicture as this server numbers it
 
 // Another client may destroy a window of ours at any time; what we ask of it before we
-// hear of that fails harmlessly. So does a restack below a message box that the window
-// manager framed meanwhile: the frame's restack comes next. Every other error is
+// hear of that fails harmlessly, and so does freeing the RENDER picture that died with
+// it (a menu's or a box's text surface). So does a restack below a message box that the
+// window manager framed meanwhile: the frame's restack comes next. Every other error is
 // reported as it always was.
 int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
+                    e->error_code == renderBadPicture ||
                     (e->error_code == BadMatch &&
                      (e->request_code == X_SetInputFocus || e->request_code == X_ConfigureWindow));
   if (e->error_code == BadWindow || e->error_code == BadDrawable) X11().NoteGone(e->resourceid);
@@ -107,6 +111,9 @@ void UseToolkit() {
   if (fl_display) return;
   InternAtOnce(XDisplay());
   fl_open_display(XDisplay());
+  int renderEvents = 0, renderErrors = 0;
+  if (XRenderQueryExtension(fl_display, &renderEvents, &renderErrors))
+    renderBadPicture = renderErrors + BadPicture;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
   // FLTK chose its own events on the root window: ours come on top again.
   WatchRootConfiguration(fl_display);
