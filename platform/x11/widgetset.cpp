@@ -2,8 +2,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string>
 
+#include "platform/environment.h"
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/frame.h"
@@ -83,6 +87,26 @@ void InternAtOnce(Display* d) {
   XInternAtoms(d, names, kCount, False, atoms);
 }
 
+// FLTK 1.3 reads its options from /etc/fltk and ~/.fltk the first time one is asked for or
+// set (a message box asks), and writes each file back with what it found missing. The
+// program sets them itself; for that one reading HOME names no folder, so that nothing of
+// the user's is read or written. One thread only: the environment changes meanwhile.
+void SetToolkitOptions() {
+  const char* home = EnvironmentValue("HOME");
+  const std::optional<std::string> kept = home ? std::optional<std::string>(home) : std::nullopt;
+  setenv("HOME", "/dev/null", 1);
+  Fl::option(Fl::OPTION_ARROW_FOCUS, false);
+  if (kept)
+    setenv("HOME", kept->c_str(), 1);
+  else
+    unsetenv("HOME");
+  // FLTK's own defaults.
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);
+  Fl::option(Fl::OPTION_DND_TEXT, true);
+  Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
+}
+
 }  // namespace
 
 Display* OpenedXDisplay() {
@@ -111,6 +135,7 @@ void UseToolkit() {
   if (fl_display) return;
   InternAtOnce(XDisplay());
   fl_open_display(XDisplay());
+  SetToolkitOptions();
   int renderEvents = 0, renderErrors = 0;
   if (XRenderQueryExtension(fl_display, &renderEvents, &renderErrors))
     renderBadPicture = renderErrors + BadPicture;

@@ -336,6 +336,17 @@ def check_destroyed_by_another_program(w, proc, speed, env):
     check("no entry was written", not os.listdir(folder), f"{os.listdir(folder)}")
 
 
+def files_under(home):
+    """What is under a scratch home, but its runtime folder (which the session empties)."""
+    found = set()
+    for top, dirs, files in os.walk(home):
+        if os.path.relpath(top, home) == "run":
+            dirs.clear()
+            continue
+        found.update(os.path.relpath(os.path.join(top, name), home) for name in dirs + files)
+    return found
+
+
 def check_menu_exit(env):
     """Exit, chosen in the menu by its access key: the mascot hides, the About box shows,
     and closing the box ends the program."""
@@ -475,6 +486,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         # As under a Wayland session: the program still takes the X display (XWayland).
         env = desktop_env(home, WAYLAND_DISPLAY="wayland-0")
+        before = files_under(home)
 
         bare = {k: v for k, v in env.items() if k != "DISPLAY"}
         done = subprocess.run([flonkie], env=bare, capture_output=True, text=True, timeout=30)
@@ -527,6 +539,10 @@ def main():
             check("the close ends the program with exit code 1", code == 1, f"exit {code}")
         finally:
             stop(first)
+        # Its error boxes have come and gone; the autostart folder is the one the user asked for.
+        stray = files_under(home) - before - {"config", "config/autostart"}
+        check("it left nothing in the home folder but the autostart folder", not stray,
+              f"{sorted(stray)}")
 
         # Destroyed by another program: the end, as after Exit, and no X error.
         proc = start({**env, "FLONKIE_TEST_SEED": str(tunables.seeds[FAST])})
