@@ -191,10 +191,7 @@ WindowHandle X11Widgetset::CreateAppWindow(const AnsiString& title, WindowEvents
 WindowHandle X11Widgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {
   const WindowHandle h = nextHandle_++;
   forms_[h] = new FormWindow(*this, h, params, events, FrameInsets(params));
-  if (!mainForm_) {
-    mainForm_ = h;
-    StartSessionClient();
-  }
+  if (!mainForm_) mainForm_ = h;
   return h;
 }
 
@@ -274,7 +271,8 @@ void X11Widgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {
   }
   if (!form->Showing()) {
     form->show();
-    ApplyPointerShape(*form);  // the X window may be new
+    ApplyPointerShape(*form);                    // the X window may be new
+    if (wnd == mainForm_) StartSessionClient();  // once the mascot is up
   }
   if (cmd != ShowCommand::ShowNoActivate) ActivateForm(*form);
 }
