@@ -271,8 +271,9 @@ void X11Widgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {
   }
   if (!form->Showing()) {
     form->show();
-    ApplyPointerShape(*form);                    // the X window may be new
-    if (wnd == mainForm_) StartSessionClient();  // once the mascot is up
+    ApplyPointerShape(*form);  // the X window may be new
+    // Not before the mascot is up: the session manager may be slow to answer.
+    if (wnd == mainForm_) StartSessionClient();
   }
   if (cmd != ShowCommand::ShowNoActivate) ActivateForm(*form);
 }
