@@ -38,7 +38,6 @@ TComponent::~TComponent() {
 
 void TComponent::Free(TComponent* component) {
   if (!component) return;
-  component->destroying_ = true;
   component->BeforeDestruction();
   delete component;
 }

@@ -89,7 +89,6 @@ class TComponent : public TObject {
   const std::vector<TComponent*>& Components() const { return components_; }
   TComponent* FindComponent(std::string_view name) const;
   bool Loading() const { return loading_; }
-  bool Destroying() const { return destroying_; }
 
   // Destroys the component: BeforeDestruction, then its owned components, last first.
   static void Free(TComponent* component);
@@ -114,7 +113,6 @@ class TComponent : public TObject {
   TComponent* owner_;
   std::vector<TComponent*> components_;
   bool loading_ = false;
-  bool destroying_ = false;
 };
 
 // Default ClassInfo::Create for a component class.

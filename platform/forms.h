@@ -86,8 +86,6 @@ class TForm : public TControl, private WindowEvents {
   void Close();
   int ShowModal();
   bool Modal() const { return modal_; }
-  int ModalResult() const { return modalResult_; }
-  void SetModalResult(int r) { modalResult_ = r; }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnActivate;

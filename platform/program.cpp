@@ -27,7 +27,6 @@ void StartUnits(std::initializer_list<UnitWork> units) {
 }
 
 int ExitCode() { return State().exitCode; }
-void SetExitCode(int code) { State().exitCode = code; }
 
 void RunProgram(Widgetset& backend) {
   UseWidgetset(backend);

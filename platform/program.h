@@ -21,7 +21,6 @@ void StartUnits(std::initializer_list<UnitWork> units);
 
 // The process's exit code, 0 until something sets it.
 int ExitCode();
-void SetExitCode(int code);
 
 // Ends the process: sets the exit code, runs the teardown (forms destroyed by the
 // application, units finalized in reverse order) and ends. Called again while the

@@ -21,7 +21,6 @@ class TRegIniFile {
   TRegIniFile(const TRegIniFile&) = delete;
   TRegIniFile& operator=(const TRegIniFile&) = delete;
 
-  std::uintptr_t RootKey() const { return root_; }
   void SetRootKey(std::uintptr_t root);
   // Opens Key (a leading "\" names the same key) under the root, creating every
   // missing level when canCreate; the previous key closes. False when it failed.

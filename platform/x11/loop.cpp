@@ -31,6 +31,28 @@ std::string MenuLabel(const AnsiString& caption) {
   return label;
 }
 
+// Another client may destroy the open menu. FLTK would make it again and go on waiting
+// for a choice; instead the menu ends as on Escape, typed on its dead window (what FLTK
+// then asks of that window fails, and is forgiven).
+int EndDestroyedMenu(void* event, void*) {
+  const XDestroyWindowEvent& e = static_cast<const XEvent*>(event)->xdestroywindow;
+  Fl_Window* menu = Fl::grab();
+  if (e.type != DestroyNotify || !menu || e.event != e.window || e.window != fl_xid(menu)) return 0;
+  XEvent key{};
+  key.xkey.display = fl_display;
+  key.xkey.window = e.window;
+  key.xkey.root = RootWindow(fl_display, fl_screen);
+  key.xkey.same_screen = True;
+  key.xkey.keycode = XKeysymToKeycode(fl_display, XK_Escape);
+  if (!key.xkey.keycode) return 0;
+  // Each goes to the front of the queue: the press comes first, then the release.
+  key.type = KeyRelease;
+  XPutBackEvent(fl_display, &key);
+  key.type = KeyPress;
+  XPutBackEvent(fl_display, &key);
+  return 1;  // not made again
+}
+
 }  // namespace
 
 bool X11Widgetset::Arm(std::uint32_t intervalMs) {
@@ -90,7 +112,9 @@ int X11Widgetset::TrackPopupMenu(const std::vector<MenuEntry>& entries, TPoint s
   const int dx = Fl::event_x_root() - Fl::event_x();
   const int dy = Fl::event_y_root() - Fl::event_y();
   const TPoint at = Screen().ToDevice(screen);
+  Fl::add_system_handler(EndDestroyedMenu, nullptr);
   const Fl_Menu_Item* chosen = items[0].popup(at.X - dx, at.Y - dy);
+  Fl::remove_system_handler(EndDestroyedMenu);
   // The menu's grab replaced ours, and ended.
   for (const auto& [handle, form] : forms_) form->MenuClosed();
   if (!chosen) return -1;

@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/environment.h"
 #include "platform/program.h"
@@ -109,6 +113,74 @@ void SetProperties(SmcConn conn) {
   SmcSetProperties(conn, 5, list);
 }
 
+// libSM's open waits for the manager's answer with no time limit, and a manager that
+// takes the connection and never answers must not hold the mascot. So it is asked on a
+// thread of its own, which alone uses libSM meanwhile, and given up on after a while; a
+// thread still waiting then closes what it gets, if it ever gets an answer.
+constexpr double kAskSeconds = 1.5;
+
+struct Asking {
+  std::mutex Lock;
+  SmcConn Answer = nullptr;
+  bool Answered = false;
+  bool GivenUp = false;
+  int Done[2] = {-1, -1};  // written once the answer is in
+};
+std::shared_ptr<Asking> asking;
+
+void Ask(const std::shared_ptr<Asking>& ask) {
+  SmcCallbacks callbacks{};
+  callbacks.save_yourself.callback = SaveYourself;
+  callbacks.die.callback = Die;
+  callbacks.save_complete.callback = SaveComplete;
+  callbacks.shutdown_cancelled.callback = ShutdownCancelled;
+  char* clientId = nullptr;
+  char error[256] = {};
+  SmcConn conn = SmcOpenConnection(nullptr, nullptr, SmProtoMajor, SmProtoMinor,
+                                   SmcSaveYourselfProcMask | SmcDieProcMask |
+                                       SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
+                                   &callbacks, nullptr, &clientId, sizeof(error), error);
+  std::free(clientId);
+  const std::lock_guard hold(ask->Lock);
+  if (ask->GivenUp) {
+    if (conn) SmcCloseConnection(conn, 0, nullptr);
+  } else {
+    ask->Answer = conn;
+    ask->Answered = true;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(ask->Done[1], &byte, 1);
+  }
+  close(ask->Done[1]);
+}
+
+void GiveUp(void*) {
+  {
+    const std::lock_guard hold(asking->Lock);
+    if (asking->Answered) return;  // the answer is read next
+    asking->GivenUp = true;
+  }
+  Fl::remove_fd(asking->Done[0]);
+  close(asking->Done[0]);
+  asking.reset();
+  std::fprintf(stderr, "flonkie: the session manager did not answer; going on without it\n");
+}
+
+void Answered(int fd, void*) {
+  Fl::remove_fd(fd);
+  Fl::remove_timeout(GiveUp);
+  close(fd);
+  {
+    const std::lock_guard hold(asking->Lock);
+    session = asking->Answer;
+  }
+  asking.reset();
+  if (!session) return;  // no session manager to talk to: nothing to do
+  SetProperties(session);
+  IceConn ice = SmcGetIceConnection(session);
+  fcntl(IceConnectionNumber(ice), F_SETFD, FD_CLOEXEC);
+  Fl::add_fd(IceConnectionNumber(ice), FL_READ, IceMessages, ice);
+}
+
 }  // namespace
 
 void InstallEndingSignals() {
@@ -136,29 +208,29 @@ sigset_t ChangedSignals() {
 }
 
 void StartSessionClient() {
+  static bool asked = false;
   const char* manager = EnvironmentValue("SESSION_MANAGER");
-  if (session || !manager || !*manager) return;
+  if (asked || !manager || !*manager) return;
+  asked = true;
+  auto ask = std::make_shared<Asking>();
+  if (pipe2(ask->Done, O_CLOEXEC | O_NONBLOCK) != 0) return;
   IceSetIOErrorHandler(IceIoError);
-  SmcCallbacks callbacks{};
-  callbacks.save_yourself.callback = SaveYourself;
-  callbacks.die.callback = Die;
-  callbacks.save_complete.callback = SaveComplete;
-  callbacks.shutdown_cancelled.callback = ShutdownCancelled;
-  char* clientId = nullptr;
-  char error[256] = {};
-  session = SmcOpenConnection(nullptr, nullptr, SmProtoMajor, SmProtoMinor,
-                              SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-                                  SmcShutdownCancelledProcMask,
-                              &callbacks, nullptr, &clientId, sizeof(error), error);
-  std::free(clientId);
-  if (!session) return;  // no session manager to talk to: nothing to do
-  SetProperties(session);
-  IceConn ice = SmcGetIceConnection(session);
-  fcntl(IceConnectionNumber(ice), F_SETFD, FD_CLOEXEC);
-  Fl::add_fd(IceConnectionNumber(ice), FL_READ, IceMessages, ice);
+  asking = ask;
+  // Signals are the main thread's to hear.
+  sigset_t all, kept;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &kept);
+  std::thread(Ask, ask).detach();
+  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+  Fl::add_fd(ask->Done[0], FL_READ, Answered);
+  Fl::add_timeout(kAskSeconds, GiveUp);
 }
 
 void EndSessionClient() {
+  if (asking) {
+    const std::lock_guard hold(asking->Lock);
+    asking->GivenUp = true;
+  }
   if (!session) return;
   SmcCloseConnection(session, 0, nullptr);
   session = nullptr;

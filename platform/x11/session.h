@@ -16,8 +16,9 @@ void InstallEndingSignals();
 // at their defaults.
 sigset_t ChangedSignals();
 
-// Joins the session manager named by SESSION_MANAGER, if any. When the session is to
-// end the main form is asked first; when the manager says to die the program ends as
-// on SIGTERM.
+// Joins the session manager named by SESSION_MANAGER, if any, once: asked from the loop
+// without waiting for it, and given up on (with a line on standard error) when it does not
+// answer within a second and a half. When the session is to end the main form is asked
+// first; when the manager says to die the program ends as on SIGTERM.
 void StartSessionClient();
 void EndSessionClient();

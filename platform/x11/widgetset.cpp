@@ -2,8 +2,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string>
 
+#include "platform/environment.h"
 #include "platform/rgndata.h"
 #include "platform/x11/canvas.h"
 #include "platform/x11/frame.h"
@@ -13,6 +17,7 @@
 #include "platform/x11/x11_widgetset.h"
 
 #include <X11/Xproto.h>  // after the platform headers: Xlib macros
+#include <X11/extensions/Xrender.h>
 
 namespace {
 
@@ -40,13 +45,16 @@ bool Banded(const std::vector<TRect>& rects) {
 }
 
 XErrorHandler defaultErrorHandler = nullptr;
+int renderBadPicture = -1;  // RENDER's BadPicture as this server numbers it
 
 // Another client may destroy a window of ours at any time; what we ask of it before we
-// hear of that fails harmlessly. So does a restack below a message box that the window
-// manager framed meanwhile: the frame's restack comes next. Every other error is
+// hear of that fails harmlessly, and so does freeing the RENDER picture that died with
+// it (a menu's or a box's text surface). So does a restack below a message box that the
+// window manager framed meanwhile: the frame's restack comes next. Every other error is
 // reported as it always was.
 int ToleratingGoneWindows(Display* d, XErrorEvent* e) {
   const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable ||
+                    e->error_code == renderBadPicture ||
                     (e->error_code == BadMatch &&
                      (e->request_code == X_SetInputFocus || e->request_code == X_ConfigureWindow));
   if (e->error_code == BadWindow || e->error_code == BadDrawable) X11().NoteGone(e->resourceid);
@@ -79,6 +87,26 @@ void InternAtOnce(Display* d) {
   XInternAtoms(d, names, kCount, False, atoms);
 }
 
+// FLTK 1.3 reads its options from /etc/fltk and ~/.fltk the first time one is asked for or
+// set (a message box asks), and writes each file back with what it found missing. The
+// program sets them itself; for that one reading HOME names no folder, so that nothing of
+// the user's is read or written. One thread only: the environment changes meanwhile.
+void SetToolkitOptions() {
+  const char* home = EnvironmentValue("HOME");
+  const std::optional<std::string> kept = home ? std::optional<std::string>(home) : std::nullopt;
+  setenv("HOME", "/dev/null", 1);
+  Fl::option(Fl::OPTION_ARROW_FOCUS, false);
+  if (kept)
+    setenv("HOME", kept->c_str(), 1);
+  else
+    unsetenv("HOME");
+  // FLTK's own defaults.
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);
+  Fl::option(Fl::OPTION_DND_TEXT, true);
+  Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
+}
+
 }  // namespace
 
 Display* OpenedXDisplay() {
@@ -107,6 +135,10 @@ void UseToolkit() {
   if (fl_display) return;
   InternAtOnce(XDisplay());
   fl_open_display(XDisplay());
+  SetToolkitOptions();
+  int renderEvents = 0, renderErrors = 0;
+  if (XRenderQueryExtension(fl_display, &renderEvents, &renderErrors))
+    renderBadPicture = renderErrors + BadPicture;
   defaultErrorHandler = XSetErrorHandler(ToleratingGoneWindows);
   // FLTK chose its own events on the root window: ours come on top again.
   WatchRootConfiguration(fl_display);
@@ -159,10 +191,7 @@ WindowHandle X11Widgetset::CreateAppWindow(const AnsiString& title, WindowEvents
 WindowHandle X11Widgetset::CreateFormWindow(const WindowParams& params, WindowEvents* events) {
   const WindowHandle h = nextHandle_++;
   forms_[h] = new FormWindow(*this, h, params, events, FrameInsets(params));
-  if (!mainForm_) {
-    mainForm_ = h;
-    StartSessionClient();
-  }
+  if (!mainForm_) mainForm_ = h;
   return h;
 }
 
@@ -243,6 +272,8 @@ void X11Widgetset::ShowWindow(WindowHandle wnd, ShowCommand cmd) {
   if (!form->Showing()) {
     form->show();
     ApplyPointerShape(*form);  // the X window may be new
+    // Not before the mascot is up: the session manager may be slow to answer.
+    if (wnd == mainForm_) StartSessionClient();
   }
   if (cmd != ShowCommand::ShowNoActivate) ActivateForm(*form);
 }

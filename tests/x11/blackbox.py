@@ -296,6 +296,57 @@ def check_menu_autostart(w, env):
           wait_until(lambda: not os.path.exists(entry), 10, "the autostart entry to go"))
 
 
+def check_destroyed_by_another_program(w, proc, speed, env):
+    """Another program destroys the open popup menu, then an open error box: each simply
+    closes, and the program runs on, drifting, and answers the next right-click."""
+    folder = os.path.join(env["XDG_CONFIG_HOME"], "autostart")
+
+    def menu():
+        before = look.shown_top_levels()
+        found = open_menu(w)
+        return found and found[0], lambda: not look.popup_since(before)
+
+    def error_box():
+        # Writing the entry into a folder that takes none: "Failed to set data".
+        os.makedirs(folder, exist_ok=True)
+        os.chmod(folder, 0o500)
+        choose_autostart(w)
+        boxes = wait_until(lambda: message_boxes(w), 10, "the error box")
+        return boxes and boxes[0], lambda: not message_boxes(w)
+
+    try:
+        for what, open_it in (("the popup menu", menu), ("the error box", error_box)):
+            target, closed = open_it()
+            if not check(f"{what} opens for another program to destroy", target):
+                continue
+            xdotool("windowclose", target.id)
+            check(f"{what}, destroyed by another program, closes",
+                  wait_until(closed, 10, f"{what} to close"))
+            check("and the program runs on", proc.poll() is None, f"exit {proc.poll()}")
+            at = look.position(w)
+            check("drifting", wait_until(lambda: drifted_from(w, at, speed), 10, "a drift step"),
+                  f"from {at} to {look.position(w)}")
+            before = look.shown_top_levels()
+            check("and its next right-click opens the menu", open_menu(w))
+            xdotool("key", "Escape")
+            wait_until(lambda: not look.popup_since(before), 10, "the menu to close")
+    finally:
+        if os.path.isdir(folder):
+            os.chmod(folder, 0o700)
+    check("no entry was written", not os.listdir(folder), f"{os.listdir(folder)}")
+
+
+def files_under(home):
+    """What is under a scratch home, but its runtime folder (which the session empties)."""
+    found = set()
+    for top, dirs, files in os.walk(home):
+        if os.path.relpath(top, home) == "run":
+            dirs.clear()
+            continue
+        found.update(os.path.relpath(os.path.join(top, name), home) for name in dirs + files)
+    return found
+
+
 def check_menu_exit(env):
     """Exit, chosen in the menu by its access key: the mascot hides, the About box shows,
     and closing the box ends the program."""
@@ -435,6 +486,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         # As under a Wayland session: the program still takes the X display (XWayland).
         env = desktop_env(home, WAYLAND_DISPLAY="wayland-0")
+        before = files_under(home)
 
         bare = {k: v for k, v in env.items() if k != "DISPLAY"}
         done = subprocess.run([flonkie], env=bare, capture_output=True, text=True, timeout=30)
@@ -452,6 +504,7 @@ def main():
             check_menu_autostart(w, env)
             check_kept_on_the_desktop(w, speed)
             check_about_kept(w, first.pid, speed)
+            check_destroyed_by_another_program(w, first, speed, env)
 
             # A second start, watched for any window it makes.
             look.root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -486,6 +539,10 @@ def main():
             check("the close ends the program with exit code 1", code == 1, f"exit {code}")
         finally:
             stop(first)
+        # Its error boxes have come and gone; the autostart folder is the one the user asked for.
+        stray = files_under(home) - before - {"config", "config/autostart"}
+        check("it left nothing in the home folder but the autostart folder", not stray,
+              f"{sorted(stray)}")
 
         # Destroyed by another program: the end, as after Exit, and no X error.
         proc = start({**env, "FLONKIE_TEST_SEED": str(tunables.seeds[FAST])})
