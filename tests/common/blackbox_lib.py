@@ -4,6 +4,7 @@ conditions, the processes they start, and the files they read.
 A script finds it through a path relative to itself:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 """
+import collections
 import contextlib
 import os
 import signal
@@ -65,6 +66,17 @@ def wait_until(condition, timeout, what, interval=0.02, give_up=None):
                 note(f"stopped waiting for {what}: {give_up.__doc__ or 'it cannot come'}")
             return value
         time.sleep(min(interval, max(0.0, until - time.monotonic())))
+
+
+def usual_step(steps):
+    """The step a window takes a tick, as a user sees it across a stall: the most common one,
+    when it is most of them and every other is ticks of it run together; else None."""
+    if not steps:
+        return None
+    step, count = collections.Counter(steps).most_common(1)[0]
+    if step <= 0 or count * 2 < len(steps) or any(s % step for s in steps):
+        return None
+    return step
 
 
 def hold(seconds, why):

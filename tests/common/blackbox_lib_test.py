@@ -17,7 +17,8 @@ import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blackbox_lib import (Checks, Inspector, display_numbers, key_values,  # noqa: E402
-                          kill_tree, region_block, running, stop, wait_until, zombie)
+                          kill_tree, region_block, running, stop, usual_step, wait_until,
+                          zombie)
 from tunables import Tunables  # noqa: E402
 
 region_file = sys.argv.pop(1) if len(sys.argv) > 1 else None
@@ -28,6 +29,23 @@ def printed(action):
     with contextlib.redirect_stdout(out):
         result = action()
     return result, out.getvalue()
+
+
+class UsualStepTest(unittest.TestCase):
+    def test_judged_across_a_stall(self):
+        cases = [
+            ("steady", [2, 2, 2, 2], 2),
+            ("one stall of six ticks", [2, 2, 2, 2, 12, 2, 2], 2),
+            ("two ticks seen as one, now and then", [3, 6, 3, 3, 6], 3),
+            ("nothing seen", [], None),
+            ("two speeds", [2, 3, 2, 3, 2], None),
+            ("a step that is no multiple", [2, 2, 2, 5], None),
+            ("mostly stalls", [4, 4, 4, 2, 2], None),
+            ("the usual step is twice the real one", [4, 4, 4, 2, 4], None),
+        ]
+        for what, steps, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(usual_step(steps), expected)
 
 
 class ChecksTest(unittest.TestCase):

@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, Inspector, exit_code, first_value as first,  # noqa: E402
-                          region_block, running, wait_until)
+                          region_block, running, usual_step, wait_until)
 from tunables import Tunables  # noqa: E402
 
 WS_EX_TOOLWINDOW = 0x80
@@ -78,10 +78,10 @@ def drift(hwnd, screen, speed, duration_ms):
     positions = [tuple(int(v) for v in value.split(",")) for key, value in pairs
                  if key == "pos"]
     steps, odd = movement(positions, screen)
-    # A step seen as two ticks' worth is a tick the sampling missed.
+    # A step of several ticks' worth is a stall, or ticks the sampling missed.
     check(f"started with the seed for speed {speed}, it moves up and right by {speed} pixels a "
           "tick", len([s for s in steps if s == speed]) >= 5 and not odd and
-          all(s in (speed, 2 * speed) for s in steps), f"steps {steps}, odd moves {odd}")
+          usual_step(steps) == speed, f"steps {steps}, odd moves {odd}")
 
 
 def main():

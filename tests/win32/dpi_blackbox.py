@@ -15,7 +15,7 @@ from Xlib.ext import shape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, Inspector, first_value as first, numbers,  # noqa: E402
-                          read_state, region_block, running, wait_until)
+                          read_state, region_block, running, usual_step, wait_until)
 from tunables import Tunables  # noqa: E402
 from xlook import Look, points  # noqa: E402
 
@@ -138,10 +138,10 @@ def case(what, dpi, extra, factor, reference):
                       f"{wrong[:5]}")
 
         steps = drift_steps(hwnd, screen)
+        diagonal = [dx for dx, dy in steps if dx == -dy]
         check(f"{what}: each drift step is {factor} times {speed} pixels",
-              len(steps) >= 5 and all(s in ((factor * speed, -factor * speed),
-                                           (2 * factor * speed, -2 * factor * speed))
-                                      for s in steps), f"{steps}")
+              len(steps) >= 5 and len(diagonal) == len(steps) and
+              usual_step(diagonal) == factor * speed, f"{steps}")
 
         inspect("post", hwnd, WM_CLOSE, 0, 0)
         code, about = inspect("wait", "TF_About", pid, 1, 20000, timeout=60)

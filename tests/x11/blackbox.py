@@ -16,7 +16,7 @@ from Xlib.ext import shape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, desktop_env, display_numbers, exit_code,  # noqa: E402
-                          region_block, stop, wait_until)
+                          region_block, stop, usual_step, wait_until)
 from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, points, xdotool, xwininfo_extents  # noqa: E402
 
@@ -90,10 +90,11 @@ def check_mascot(proc):
           f"{[look.prop(x, 'WM_WINDOW_ROLE') for x in shown]}")
 
     steps, odd = look.drift_steps(w, 2.5)
+    step = usual_step(steps)
     check(f"it drifts up and to the right by {tunables.speed_text()} pixels a tick",
-          len(steps) >= 10 and not odd and len(set(steps)) == 1 and steps[0] in tunables.speeds,
+          len(steps) >= 10 and not odd and step in tunables.speeds,
           f"steps {steps}, odd moves {odd}")
-    speed = steps[0] if steps else 2
+    speed = step or 2
 
     # A drag over the picture: down, then towards the screen's centre in steps, then up.
     (x0, y0), (px, py) = grab_point(w, rects)
@@ -550,7 +551,7 @@ def main():
         if found:
             steps, _ = look.drift_steps(found, 1.5)
             check(f"started with the seed for the fastest speed, it drifts {FAST} a tick",
-                  steps and set(steps) == {FAST}, f"{steps}")
+                  usual_step(steps) == FAST, f"{steps}")
             xdotool("windowclose", found.id)
         code = exit_code(proc, 20)
         output = proc.stdout.read().decode(errors="replace") if code is not None else ""

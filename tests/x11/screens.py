@@ -13,7 +13,7 @@ from Xlib.ext import shape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import (Checks, desktop_env, hold, region_block, running, stop,  # noqa: E402
-                          wait_until)
+                          usual_step, wait_until)
 from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, points  # noqa: E402
 
@@ -184,8 +184,8 @@ def check_scaling(env, rects):
                   look.shape_points(w, shape.SK.Input) == got)
             steps, odd = look.drift_steps(w, seconds=1.2)
             check(f"{what}: each drift step is {factor} times {tunables.speed_text()} pixels",
-                  steps and not odd and steps[0] in [s * factor for s in tunables.speeds]
-                  and len(set(steps)) == 1, f"{steps} {odd}")
+                  not odd and usual_step(steps) in [s * factor for s in tunables.speeds],
+                  f"{steps} {odd}")
             if factor in (1, 2) and not extra.get("GDK_SCALE") and not resources and \
                     not millimetres:
                 size = about_size(proc, w)
