@@ -83,11 +83,13 @@ start_xvfb() {
 try_xvfb() {
   local state=$1 number=$2
   # Xvfb writes the display's number to the descriptor once it takes connections (and
-  # picks a free one itself when given none).
+  # picks a free one itself when given none). -noreset: made anew each time its last client
+  # left, it turned away, now and then on a loaded machine, the first client to come next
+  # (x11_guard_places: 1 run in 12 under load without it, none in 36 with it).
   local fdfile=$state.display
   : >"$fdfile"
-  setsid Xvfb ${number:+"$number"} -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" \
-    </dev/null >"$state.xvfb.log" 2>&1 &
+  setsid Xvfb ${number:+"$number"} -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$fdfile" </dev/null >"$state.xvfb.log" 2>&1 &
   local xvfb=$!
   local display=""
   for _ in $(seq 200); do
