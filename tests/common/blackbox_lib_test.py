@@ -268,9 +268,9 @@ class DisplayNumbersTest(unittest.TestCase):
 
 
 class TunablesTest(unittest.TestCase):
-    WHOLE = ("speed 1 4\ntick 250\nseed 1 9\nseed 4 2\nitem M_TITLE Flonkie v1.05\n"
-             "item M_N2 -\nitem m_lww Load with Windows\nitem M_New Say hello\n"
-             "item M_N1 -\nitem M_Exit E&xit\n")
+    WHOLE = ("speed 1 4\ntick 250\npicture 300 120\nseed 1 9\nseed 4 2\n"
+             "item M_TITLE Flonkie v1.05\nitem M_N2 -\nitem m_lww Load with Windows\n"
+             "item M_New Say hello\nitem M_N1 -\nitem M_Exit E&xit\n")
 
     def read(self, text):
         with tempfile.NamedTemporaryFile("w", suffix=".txt") as f:
@@ -283,6 +283,7 @@ class TunablesTest(unittest.TestCase):
         self.assertEqual(list(t.speeds), [1, 2, 3, 4])
         self.assertEqual(t.speed_text(), "1 to 4")
         self.assertEqual((t.tick_ms, t.seeds, t.title), (250, {1: 9, 4: 2}, "Flonkie v1.05"))
+        self.assertEqual(t.picture, (300, 120))
 
     def test_keys_pass_over_the_rules(self):
         t = self.read(self.WHOLE)
@@ -294,7 +295,9 @@ class TunablesTest(unittest.TestCase):
         self.assertRaises(KeyError, t.keys, "Exit")
 
     def test_a_cut_file_is_refused(self):
-        for cut in (self.WHOLE.split("item")[0], self.WHOLE.replace("tick 250\n", ""), ""):
+        cuts = (self.WHOLE.split("item")[0], self.WHOLE.replace("tick 250\n", ""),
+                self.WHOLE.replace("picture 300 120\n", ""), "")
+        for cut in cuts:
             with self.subTest(cut):
                 self.assertRaises(SystemExit, self.read, cut)
 

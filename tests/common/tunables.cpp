@@ -4,6 +4,7 @@
 //   tick MS             the drift timer's interval as loaded
 //   seed SPEED N        a FLONKIE_TEST_SEED that starts the program at that speed
 //   item NAME CAPTION   the menu's entries as it shows them, in order ('-' a rule)
+//   picture W H         the mascot's picture as loaded, in the program's pixels
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 struct Seen {
   int speed = 0;
   std::uint32_t tick = 0;
+  TSize picture;
   std::vector<std::pair<AnsiString, AnsiString>> menu;  // name, caption
 };
 
@@ -31,6 +33,8 @@ Seen Start(std::uint64_t seed) {
   h.Script.push_back([&] {
     seen.speed = Speed;
     seen.tick = F_Flonkie->Timer->Interval();
+    if (const DibImage* picture = F_Flonkie->Img->Bitmap())
+      seen.picture = {picture->Width, picture->Height};
     for (const TMenuItem* item : F_Flonkie->PopM1->Items()->Items()) names.push_back(item->Name());
     h.MenuChoices.push_back(-1);
     WindowEvents& w = *h.Window(h.Find("TF_Flonkie")).Events;
@@ -57,7 +61,12 @@ int main() {
     std::fputs("tunables: the right-click showed no menu of the mascot's items\n", stderr);
     return 1;
   }
-  std::printf("speed %d %d\ntick %u\n", MinSpeed, MaxSpeed, first.tick);
+  if (first.picture.cx <= 0 || first.picture.cy <= 0) {
+    std::fputs("tunables: the mascot loaded no picture\n", stderr);
+    return 1;
+  }
+  std::printf("speed %d %d\ntick %u\npicture %d %d\n", MinSpeed, MaxSpeed, first.tick,
+              first.picture.cx, first.picture.cy);
   for (int speed = MinSpeed; speed <= MaxSpeed; ++speed) {
     std::uint64_t seed = 1;
     while (seed <= 10000 && Start(seed).speed != speed) ++seed;

@@ -1,6 +1,6 @@
 """What the program was built with, as its own build wrote it (tests/common/tunables.cpp):
-the drift's speed range and tick, a FLONKIE_TEST_SEED for each speed, and the menu's entries
-in order. The tests find the file through FLONKIE_TUNABLES."""
+the drift's speed range and tick, a FLONKIE_TEST_SEED for each speed, the menu's entries
+in order and the mascot picture's size. The tests find the file through FLONKIE_TUNABLES."""
 import os
 
 
@@ -22,10 +22,13 @@ class Tunables:
                 elif key == "seed":
                     speed, seed = map(int, rest.split())
                     self.seeds[speed] = seed
+                elif key == "picture":
+                    self.picture = tuple(map(int, rest.split()))  # width, height
                 elif key == "item":
                     name, _, caption = rest.partition(" ")
                     self.menu.append((name, caption))
-        if not (self.menu and self.seeds and hasattr(self, "speeds") and hasattr(self, "tick_ms")):
+        whole = all(hasattr(self, name) for name in ("speeds", "tick_ms", "picture"))
+        if not (self.menu and self.seeds and whole):
             raise SystemExit(f"{path} is not a whole tunables file")
 
     def speed_text(self):

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/menus.h"
 #include "platform/streaming.h"
+#include "tests/common/picture.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ TEST_F(Mate, DestroyingTheMateLeavesWhatItRefersTo) {
   EXPECT_TRUE(h.Windows.count(wnd));
   EXPECT_EQ(h.RunningTimers(), 1u);
   ASSERT_NE(image->Bitmap(), nullptr);
-  EXPECT_EQ(image->Bitmap()->Width, 217);
+  EXPECT_EQ(image->Bitmap()->Width, kPicture.cx);
 }
 
 // A mate that records what reaches its overridable hooks.

@@ -139,7 +139,7 @@ TEST_F(Autostart, ClickWritesThePathThenDeletesIt) {
     EXPECT_TRUE(goneAfterDelete);
     EXPECT_TRUE(uncheckedAfterDelete);
     ASSERT_EQ(m.Menus.size(), 2u);
-    EXPECT_TRUE(m.Menus[1][3].Checked) << "the menu shows the check mark";
+    EXPECT_TRUE(CheckedIn(m.Menus[1], "Load with Windows")) << "the menu shows the check mark";
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(Autostart, NoKnownPathNamesNothingAndIsNeverWritten) {
   bool checkedAtStart = true, checkedAfter = true;
   Run({[&] {
     checkedAtStart = F_Flonkie->m_lww->Checked();
-    Choose(3);
+    Choose("Load with Windows");
     checkedAfter = F_Flonkie->m_lww->Checked();
   }});
   EXPECT_FALSE(checkedAtStart) << "an empty value does not name an unknown path";

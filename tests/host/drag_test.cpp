@@ -6,6 +6,7 @@
 #include "components/C_MovLab.h"
 #include "platform/forms.h"
 #include "platform/headless/headless.h"
+#include "tests/common/picture.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class Drag : public ::testing::Test {
     Application = new TApplication(nullptr);
     form = new TForm(Application);
     form->SetBorderStyle(TFormBorderStyle::bsNone);
-    form->SetBounds(100, 200, 217, 214);
+    form->SetBounds(100, 200, kPicture.cx, kPicture.cy);
     label = new TJotScootle(form);
     label->SetParent(form);
     label->SetAlign(TAlign::alClient);
@@ -57,7 +58,7 @@ class Drag : public ::testing::Test {
   WindowEvents& Win() { return *h.Window(wnd).Events; }
   const std::vector<PosCall>& Moves() const { return h.PosCalls; }
   // A drag step: position and size together, shown, raised and activated.
-  PosCall Pos(int x, int y, int w = 217, int hgt = 214) const {
+  PosCall Pos(int x, int y, int w = kPicture.cx, int hgt = kPicture.cy) const {
     return {wnd, {TPoint{x, y}, TSize{w, hgt}, ZOrder::Top, 0, Visibility::Show, true}};
   }
 

@@ -8,6 +8,7 @@
 #include "app/VarConst.h"
 #include "platform/headless/headless.h"
 #include "platform/sysutils.h"
+#include "tests/common/picture.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ struct DriftCase {
   int heightReads;  // the height is read when the top wraps, and only then
 };
 
-// A 217 x 214 window on a 1024 x 768 screen.
-constexpr TSize kClient{217, 214};
+// A window of the picture's size on a 1024 x 768 screen.
+constexpr std::int32_t kW = kPicture.cx, kH = kPicture.cy;
 constexpr TSize kScreen{1024, 768};
 
 // One step on a screen of the given size, counting the reads of its height.
 TPoint Step(TPoint from, std::uint8_t speed, TSize screen, int& heightReads) {
-  return DriftStep(from, speed, kClient, screen.cx, [&] {
+  return DriftStep(from, speed, kPicture, screen.cx, [&] {
     ++heightReads;
     return screen.cy;
   });
@@ -36,12 +37,12 @@ TEST(DriftStep, Table) {
       {"plain step up and right", {100, 300}, 2, {102, 298}, 0},
       {"speed 3 on both axes", {100, 300}, 3, {103, 297}, 0},
       {"reaching the right edge exactly does not wrap", {1022, 300}, 2, {1024, 298}, 0},
-      {"passing it wraps to minus the width, no step added", {1024, 300}, 2, {-217, 298}, 0},
-      {"dropped far right wraps at the next tick", {5000, 300}, 3, {-217, 297}, 0},
-      {"reaching minus the height exactly does not wrap", {100, -212}, 2, {102, -214}, 0},
-      {"passing it wraps one height below the bottom", {100, -214}, 2, {102, 768 + 214}, 1},
-      {"dropped far above the screen wraps at once", {100, -5000}, 3, {103, 768 + 214}, 1},
-      {"both wraps in one tick, independently", {1024, -214}, 2, {-217, 768 + 214}, 1},
+      {"passing it wraps to minus the width, no step added", {1024, 300}, 2, {-kW, 298}, 0},
+      {"dropped far right wraps at the next tick", {5000, 300}, 3, {-kW, 297}, 0},
+      {"reaching minus the height exactly does not wrap", {100, 2 - kH}, 2, {102, -kH}, 0},
+      {"passing it wraps one height below the bottom", {100, -kH}, 2, {102, 768 + kH}, 1},
+      {"dropped far above the screen wraps at once", {100, -5000}, 3, {103, 768 + kH}, 1},
+      {"both wraps in one tick, independently", {1024, -kH}, 2, {-kW, 768 + kH}, 1},
       {"left of the screen drifts on without wrapping", {-900, 300}, 2, {-898, 298}, 0},
       {"below the screen drifts on without wrapping", {100, 5000}, 2, {102, 4998}, 0},
       {"32-bit wrap-around instead of overflow", {INT_MAX, 300}, 2, {INT_MIN + 1, 298}, 0},
@@ -56,8 +57,8 @@ TEST(DriftStep, Table) {
 
 TEST(DriftStep, UsesTheScreenSizeItIsGiven) {
   int reads = 0;
-  EXPECT_EQ(Step({700, 300}, 2, {640, 480}, reads), (TPoint{-217, 298}));
-  EXPECT_EQ(Step({100, -215}, 2, {640, 480}, reads), (TPoint{102, 480 + 214}));
+  EXPECT_EQ(Step({700, 300}, 2, {640, 480}, reads), (TPoint{-kW, 298}));
+  EXPECT_EQ(Step({100, -kH - 1}, 2, {640, 480}, reads), (TPoint{102, 480 + kH}));
 }
 
 TEST(RandomPlace, StaysInRangeAndUsesZeroWithoutRoom) {

@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/menus.h"
 #include "platform/streaming.h"
+#include "tests/common/picture.h"
 
 namespace {
 
@@ -332,8 +333,8 @@ TEST(ShippedLayout, MascotWindowHoldsItsStoredValues) {
   EXPECT_FALSE(f->Visible());
   EXPECT_EQ(f->Img->Left(), 8);
   EXPECT_EQ(f->Img->Top(), 8);
-  EXPECT_EQ(f->Img->Width(), 217);
-  EXPECT_EQ(f->Img->Height(), 214);
+  EXPECT_EQ(f->Img->Width(), kPicture.cx);
+  EXPECT_EQ(f->Img->Height(), kPicture.cy);
   ASSERT_NE(f->Img->Bitmap(), nullptr);
   EXPECT_EQ(f->Img->Pixel(0, 0), RGB(0, 0, 255));
   EXPECT_EQ(f->PAL->Caption(), "PAL");

@@ -1,5 +1,6 @@
 // What other programs do to the program's windows, as the backend reports it: a move
 // between two ticks, and a window destroyed.
+#include "tests/common/picture.h"
 #include "tests/host/program.h"
 
 namespace {
@@ -13,8 +14,8 @@ TEST_F(Outside, AMoveBetweenTwoTicksIsWhereTheNextTickDriftsFrom) {
     TPoint next;  // for speed 2; speed 3 is one more on each axis
   } cases[] = {
       {"anywhere on the screen", {300, 500}, {302, 498}},
-      {"past the right edge: wraps at once", {1100, 400}, {-217, 398}},
-      {"above the top: wraps below", {200, -300}, {202, 768 + 214}},
+      {"past the right edge: wraps at once", {1100, 400}, {-kPicture.cx, 398}},
+      {"above the top: wraps below", {200, -300}, {202, 768 + kPicture.cy}},
   };
   std::vector<TRect> after;
   Run({[&] {
@@ -32,10 +33,11 @@ TEST_F(Outside, AMoveBetweenTwoTicksIsWhereTheNextTickDriftsFrom) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.what);
     const int extra = Speed - 2;
-    const TPoint want{c.next.X == -217 ? -217 : c.next.X + extra,
-                      c.next.Y == 768 + 214 ? 768 + 214 : c.next.Y - extra};
+    const TPoint wrapped{-kPicture.cx, 768 + kPicture.cy};
+    const TPoint want{c.next.X == wrapped.X ? wrapped.X : c.next.X + extra,
+                      c.next.Y == wrapped.Y ? wrapped.Y : c.next.Y - extra};
     EXPECT_EQ((TPoint{after[i].Left, after[i].Top}), want);
-    EXPECT_EQ(after[i].Width(), 217);
+    EXPECT_EQ(after[i].Width(), kPicture.cx);
   }
 }
 

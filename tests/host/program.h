@@ -31,6 +31,15 @@ class ProgramTest : public ::testing::Test {
     Events(Mascot()).WsMouseDown(TMouseButton::mbRight, {ssRight}, 100, 100);
     Events(Mascot()).WsMouseUp(TMouseButton::mbRight, {}, 100, 100);
   }
+  // Whether a menu as shown has the check mark on the entry of that caption ('&' included);
+  // an entry that is not there fails the test.
+  static bool CheckedIn(const std::vector<MenuEntry>& menu, const AnsiString& caption) {
+    const auto entry = std::find_if(menu.begin(), menu.end(), [&](const MenuEntry& e) {
+      return !e.Separator && e.Caption == caption;
+    });
+    EXPECT_NE(entry, menu.end()) << "no entry " << caption;
+    return entry != menu.end() && entry->Checked;
+  }
   // One drift tick of the virtual clock: the mascot's timer interval as loaded.
   void Tick() { h.Advance(F_Flonkie->Timer->Interval()); }
   std::size_t CountLog(std::string_view prefix) const {

@@ -6,6 +6,7 @@
 #include "components/C_AMate.h"
 #include "platform/headless/headless.h"
 #include "platform/rgndata.h"
+#include "tests/common/picture.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST_F(Region, ShippedBlockParsesToItsRectanglesWithExactBounds) {
     pixels += std::int64_t{r.Width()} * r.Height();
   }
   EXPECT_EQ(parsed->Bounds, union_);
-  EXPECT_GT(pixels, 217 * 214 / 3) << "the character fills a good part of its picture";
+  EXPECT_GT(pixels, std::int64_t{kPicture.cx} * kPicture.cy / 3)
+      << "the character fills a good part of its picture";
 
   auto [region, position] = Read({bytes->begin(), bytes->end()});
   EXPECT_NE(region, 0u);

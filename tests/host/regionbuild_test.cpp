@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "tests/common/picture.h"
 
 #ifndef FLONKIE_SOURCE_DIR
 #error "FLONKIE_SOURCE_DIR must name the source tree so the shipped pictures can be found"
@@ -168,15 +169,16 @@ TEST(ShippedArt, MascotBitmapFormat) {
   ASSERT_GE(b.size(), 54u);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
-  EXPECT_EQ(Get32(b, 14), 40);       // BITMAPINFOHEADER
-  EXPECT_EQ(Get32(b, 18), 217);      // width
-  EXPECT_EQ(Get32(b, 22), 214);      // height, positive: bottom-up
-  EXPECT_EQ(b[28] | b[29] << 8, 8);  // bits per pixel
-  EXPECT_EQ(Get32(b, 30), 0);        // BI_RGB
+  EXPECT_EQ(Get32(b, 14), 40);           // BITMAPINFOHEADER
+  EXPECT_EQ(Get32(b, 18), kPicture.cx);  // width
+  EXPECT_EQ(Get32(b, 22), kPicture.cy);  // height, positive: bottom-up
+  EXPECT_EQ(b[28] | b[29] << 8, 8);      // bits per pixel
+  EXPECT_EQ(Get32(b, 30), 0);            // BI_RGB
   const int32_t colours = Get32(b, 46);
   EXPECT_TRUE(colours == 0 || colours == 256) << colours;
-  EXPECT_EQ(Get32(b, 10), 14 + 40 + 256 * 4);  // pixels right after a 256-entry palette
-  EXPECT_EQ(b.size(), 14 + 40 + 256 * 4 + 220u * 214);
+  EXPECT_EQ(Get32(b, 10), 14 + 40 + 256 * 4);         // pixels right after a 256-entry palette
+  const std::size_t row = (kPicture.cx + 3) / 4 * 4;  // a byte a pixel, padded to 4 bytes
+  EXPECT_EQ(b.size(), 14 + 40 + 256 * 4 + row * kPicture.cy);
 
   const auto img = DecodeBmp(b);
   ASSERT_TRUE(img);

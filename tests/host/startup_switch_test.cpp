@@ -86,8 +86,8 @@ TEST_F(StartupSwitchProgram, TickAndUntickFromEachState) {
       const bool starts = ours && !off;
       EXPECT_EQ(checkedAtStart, starts) << "ticked only when it starts at log-in";
       ASSERT_EQ(h.Menus.size(), 2u);
-      EXPECT_EQ(h.Menus[0][3].Checked, starts) << "the menu shows it";
-      EXPECT_EQ(h.Menus[1][3].Checked, !starts);
+      EXPECT_EQ(CheckedIn(h.Menus[0], "Load with Windows"), starts) << "the menu shows it";
+      EXPECT_EQ(CheckedIn(h.Menus[1], "Load with Windows"), !starts);
       EXPECT_EQ(checkedAfterFirst, !starts);
       EXPECT_EQ(checkedAfterSecond, starts);
       const AnsiString path = RunValueFor(h.ExePath);

@@ -13,6 +13,7 @@
 #include "platform/bitmap.h"
 #include "platform/headless/headless.h"
 #include "platform/rgndata.h"
+#include "tests/common/picture.h"
 #include "tests/host/program.h"
 
 namespace {
@@ -23,6 +24,9 @@ std::vector<std::uint8_t> ShippedBlock() {
 }
 
 using Startup = ProgramTest;
+
+// The window of the picture's size with its corner at (x, y).
+TRect PictureAt(std::int32_t x, std::int32_t y) { return {x, y, x + kPicture.cx, y + kPicture.cy}; }
 
 TEST_F(Startup, ShowsShapedTopmostWindowAtRandomPlaceAndHidesTaskbarButton) {
   HeadlessWindow seen;
@@ -38,12 +42,12 @@ TEST_F(Startup, ShowsShapedTopmostWindowAtRandomPlaceAndHidesTaskbarButton) {
   EXPECT_EQ(seen.Params.Owner, 1u);  // the application window, created first
   EXPECT_EQ(seen.Text, "Flonkie");
   EXPECT_FALSE(appWindowVisible) << "activation must hide the application window";
-  EXPECT_EQ(seen.Bounds.Width(), 217);
-  EXPECT_EQ(seen.Bounds.Height(), 214);
+  EXPECT_EQ(seen.Bounds.Width(), kPicture.cx);
+  EXPECT_EQ(seen.Bounds.Height(), kPicture.cy);
   EXPECT_GE(seen.Bounds.Left, 0);
-  EXPECT_LT(seen.Bounds.Left, 1024 - 217);
+  EXPECT_LT(seen.Bounds.Left, 1024 - kPicture.cx);
   EXPECT_GE(seen.Bounds.Top, 0);
-  EXPECT_LT(seen.Bounds.Top, 768 - 214);
+  EXPECT_LT(seen.Bounds.Top, 768 - kPicture.cy);
   ASSERT_TRUE(seen.RegionSet);
   ASSERT_TRUE(seen.Region.has_value());
   const std::vector<std::uint8_t> block = ShippedBlock();
@@ -91,9 +95,8 @@ TEST_F(Startup, EachTickMovesUpRightBySpeedWithOneBoundsCallAndNothingElse) {
   EXPECT_EQ(logAfter - logBefore, 1u) << "a tick is one placement";
   ASSERT_FALSE(h.PosCalls.empty());
   const PosCall& last = h.PosCalls.back();
-  EXPECT_EQ(last, (PosCall{mascot,
-                           {TPoint{positions.back().Left + Speed, positions.back().Top - Speed},
-                            TSize{217, 214}}}));
+  const TPoint next{positions.back().Left + Speed, positions.back().Top - Speed};
+  EXPECT_EQ(last, (PosCall{mascot, {next, kPicture}}));
 }
 
 // The About box is made at start-up and stays hidden; its link polls all the same and
@@ -131,8 +134,8 @@ TEST_F(Startup, EachTickGivesTheWindowThePicturesSizeAgain) {
     Tick();
     after = h.Window(Mascot()).Bounds;
   }});
-  EXPECT_EQ(after.Width(), 217);
-  EXPECT_EQ(after.Height(), 214);
+  EXPECT_EQ(after.Width(), kPicture.cx);
+  EXPECT_EQ(after.Height(), kPicture.cy);
 }
 
 TEST_F(Startup, MascotWindowShowsExactlyThePictureFromItsCorner) {
@@ -160,7 +163,7 @@ TEST_F(Startup, EveryStartDrawsItsSpeedAndPlaceFromTheClock) {
   };
   const auto start = [&](std::uint64_t seed) {
     ResetHeadless();
-    h.Screen = {1024, 300};  // room for 807 left edges but only 86 top edges
+    h.Screen = {1024, 300};  // room for far more left edges than top edges
     h.Seed = seed;
     Start s{};
     Run({[&] {
@@ -182,10 +185,10 @@ TEST_F(Startup, EveryStartDrawsItsSpeedAndPlaceFromTheClock) {
     lefts.insert(s.left);
     tops.insert(s.top);
     EXPECT_GE(s.left, 0);
-    EXPECT_LE(s.left, 1024 - 217 - 1);
+    EXPECT_LE(s.left, 1024 - kPicture.cx - 1);
     EXPECT_GE(s.top, 0);
-    EXPECT_LE(s.top, 300 - 214 - 1);
-    leftBeyondTopRange |= s.left >= 300 - 214;
+    EXPECT_LE(s.top, 300 - kPicture.cy - 1);
+    leftBeyondTopRange |= s.left >= 300 - kPicture.cy;
     for (const Start& o : starts) {
       ordersDisagree |= s.left < o.left && s.top > o.top;
       ordersAgree |= s.left < o.left && s.top < o.top;
@@ -265,7 +268,7 @@ TEST_F(Startup, CloseRequestWithoutMenuEndsTheLoopWithOne) {
 }
 
 TEST_F(Startup, ScreenNoLargerThanWindowPlacesAtZero) {
-  h.Screen = {217, 100};
+  h.Screen = {kPicture.cx, kPicture.cy / 2};  // as wide as the window, lower
   TRect bounds;
   Run({[&] { bounds = h.Window(Mascot()).Bounds; }});
   EXPECT_EQ(bounds.Left, 0);
@@ -275,19 +278,19 @@ TEST_F(Startup, ScreenNoLargerThanWindowPlacesAtZero) {
 TEST_F(Startup, ScreenSizeIsReadAfreshAtEveryTick) {
   TRect after;
   Run({[&] {
-    h.Window(Mascot()).Events->WsMoved({1000, 300, 1217, 514});
+    h.Window(Mascot()).Events->WsMoved(PictureAt(1000, 300));
     h.Screen = {640, 480};
     Tick();
     after = h.Window(Mascot()).Bounds;
   }});
-  EXPECT_EQ(after.Left, -217) << "past the new right edge: wraps at once";
+  EXPECT_EQ(after.Left, -kPicture.cx) << "past the new right edge: wraps at once";
 }
 
 TEST_F(Startup, DragMovesWindowWhileDriftGoesOn) {
   TRect afterDrag, afterTick;
   Run({[&] {
     HeadlessWindow& w = h.Window(Mascot());
-    w.Events->WsMoved({100, 300, 317, 514});
+    w.Events->WsMoved(PictureAt(100, 300));
     w.Events->WsMouseDown(TMouseButton::mbLeft, {ssLeft}, 50, 60);
     EXPECT_EQ(h.Captured, Mascot());
     w.Events->WsMouseMove({ssLeft}, 70, 40);  // cursor moved by (+20, -20) relative to the window
@@ -297,7 +300,7 @@ TEST_F(Startup, DragMovesWindowWhileDriftGoesOn) {
     w.Events->WsMouseUp(TMouseButton::mbLeft, {}, 70, 40);
     EXPECT_EQ(h.Captured, 0u);
   }});
-  EXPECT_EQ(afterDrag, (TRect{120, 280, 337, 494}));
+  EXPECT_EQ(afterDrag, PictureAt(120, 280));
   EXPECT_EQ(afterTick.Left - afterDrag.Left, Speed);
 }
 

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "tests/common/picture.h"
+
 namespace {
 
 TEST(Scaling, FactorForDpi) {
@@ -85,7 +87,8 @@ TEST(Scaling, ScreenPointsBothWays) {
   const ScreenMap two({100, 0, 1100, 800}, 2);
   EXPECT_EQ(two.ToLogical(TPoint{103, 5}), (TPoint{1, 2}));
   EXPECT_EQ(two.ToLogical(TPoint{99, -1}), (TPoint{-1, -1}));
-  EXPECT_EQ(two.ToDevice(TRect{0, 0, 217, 214}), (TRect{100, 0, 534, 428}));
+  EXPECT_EQ(two.ToDevice(TRect{0, 0, kPicture.cx, kPicture.cy}),
+            (TRect{100, 0, 100 + 2 * kPicture.cx, 2 * kPicture.cy}));
   EXPECT_EQ(two.Size(), (TSize{500, 400}));
   EXPECT_EQ(ScreenMap({0, 0, 1025, 769}, 2).Size(), (TSize{512, 384})) << "no partial pixel";
 }
@@ -123,7 +126,7 @@ TEST(Scaling, AnExactConversionIsOneThatComesBack) {
 TEST(Scaling, LengthsAndTheirLimits) {
   const ScreenMap one({0, 0, 800, 600}, 1);
   const ScreenMap three({0, 0, 800, 600}, 3);
-  for (int v : {-7, 0, 1, 217}) {
+  for (int v : {-7, 0, 1, kPicture.cx}) {
     EXPECT_EQ(one.Scale(v), v);
     EXPECT_EQ(one.Unscale(v), v);
     EXPECT_EQ(one.UnscaleUp(v), v);

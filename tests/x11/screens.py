@@ -18,11 +18,11 @@ from tunables import Tunables  # noqa: E402
 from xlook import Look, drag, interior, points  # noqa: E402
 
 flonkie, region_file, monitor_tool = sys.argv[1:4]
-W, H = 217, 214  # the picture
 checks = Checks()
 check = checks.check
 look = Look()
 tunables = Tunables()
+W, H = tunables.picture
 
 
 def monitor(*args):
