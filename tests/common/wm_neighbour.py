@@ -788,14 +788,27 @@ def managers_window_since(before):
     return None
 
 
+def can_grab_pointer():
+    """Whether this client, as any other program, can take the pointer now; it gives it
+    back at once."""
+    taken = root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE,
+                              X.CurrentTime)
+    if taken == X.GrabSuccess:
+        d.ungrab_pointer(X.CurrentTime)
+        d.sync()
+    return taken == X.GrabSuccess
+
+
 def drag_to(w, x, y):
-    """Drags the mascot so that its top-left corner comes near (x, y)."""
+    """Drags the mascot so that its top-left corner comes near (x, y), and waits until it has
+    let the pointer go: a click meant for another window must not reach the mascot."""
     point = wait_until(lambda: interior_point(w), 30, "the mascot on the screen")
     wx, wy = look.position(w)
     xdotool("mousemove", "--window", w.id, *point, "mousedown", 1)
     xdotool("mousemove", "--sync", x + point[0], y + point[1])
     hold(0.3, "the mascot to follow")
     xdotool("mouseup", 1)
+    wait_until(can_grab_pointer, 10, "the mascot to let the pointer go")
     return wx, wy
 
 
