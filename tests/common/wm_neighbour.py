@@ -535,6 +535,10 @@ def check_outline(home):
             g = w.get_geometry()
             inside = outline(w)
             now = screenshot()
+    # The desktop once the mascot is gone too: what changed meanwhile of itself (a panel's
+    # clock) is no pixel of the mascot's.
+    wait_until(lambda: not look.viewable(w), 10, "the mascot gone")
+    after = settled_screenshot()
     margin = 16  # a shadow or halo reaches this far beyond the window
     outside, drawn = [], 0
     for py in range(max(0, y - margin), min(SH, y + g.height + margin)):
@@ -542,7 +546,7 @@ def check_outline(home):
             changed = differs(pixel(now, px, py), pixel(before, px, py))
             if (px, py) in inside:
                 drawn += changed
-            elif changed:
+            elif changed and differs(pixel(now, px, py), pixel(after, px, py)):
                 outside.append((px - x, py - y, pixel(now, px, py), pixel(before, px, py)))
     checks.check("outline: the mascot is drawn inside its outline", drawn > len(inside) // 2,
                  f"{drawn} of {len(inside)} points changed")
