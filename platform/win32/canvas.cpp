@@ -20,8 +20,8 @@ FontCache& Fonts() {
   return cache;
 }
 
-TFontSpec ScaledFont(TFontSpec spec, int factor) {
-  spec.Height *= factor;
+TFontSpec ScaledFont(TFontSpec spec, const ScreenMap& map) {
+  spec.Height = map.Scale(spec.Height);
   return spec;
 }
 
@@ -30,12 +30,8 @@ COLORREF ResolveColor(TColor color) {
   return static_cast<COLORREF>(color);
 }
 
-TRect GdiCanvas::Scaled(const TRect& r) const {
-  return {r.Left * factor_, r.Top * factor_, r.Right * factor_, r.Bottom * factor_};
-}
-
 void GdiCanvas::FillRect(const TRect& r, TColor color) {
-  const TRect s = Scaled(r);
+  const TRect s = map_.Scale(r);
   RECT rc{s.Left, s.Top, s.Right, s.Bottom};
   SetDCBrushColor(dc_, ResolveColor(color));
   ::FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
@@ -56,20 +52,21 @@ void GdiCanvas::DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image
   info.bmiHeader.biCompression = BI_RGB;
   // Each pixel a whole square of the screen's: nothing blended, nothing blurred.
   SetStretchBltMode(dc_, COLORONCOLOR);
-  StretchDIBits(dc_, x * factor_, y * factor_, image.Width * factor_, image.Height * factor_, 0, 0,
-                image.Width, image.Height, bits_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc_, map_.Scale(x), map_.Scale(y), map_.Scale(image.Width),
+                map_.Scale(image.Height), 0, 0, image.Width, image.Height, bits_.data(), &info,
+                DIB_RGB_COLORS, SRCCOPY);
 }
 
 void GdiCanvas::DrawString(std::int32_t x, std::int32_t y, std::string_view text,
                            const TFontSpec& font, TColor color) {
-  SelectObject(dc_, Fonts().Get(ScaledFont(font, factor_)));
+  SelectObject(dc_, Fonts().Get(ScaledFont(font, map_)));
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, ResolveColor(color));
-  TextOutA(dc_, x * factor_, y * factor_, text.data(), static_cast<int>(text.size()));
+  TextOutA(dc_, map_.Scale(x), map_.Scale(y), text.data(), static_cast<int>(text.size()));
 }
 
 void GdiCanvas::ClipRect(const TRect& r) {
   SelectClipRgn(dc_, nullptr);
-  const TRect s = Scaled(r);
+  const TRect s = map_.Scale(r);
   IntersectClipRect(dc_, s.Left, s.Top, s.Right, s.Bottom);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scaling.h"
 #include "platform/widgetset.h"
 #include "platform/win32/win32.h"
 
@@ -18,17 +19,17 @@ class FontCache {
 // The process's one font cache, shared by painting and measuring.
 FontCache& Fonts();
 
-// The font as it is drawn at `factor`.
-TFontSpec ScaledFont(TFontSpec spec, int factor);
+// The font as it is drawn on `map`'s screen.
+TFontSpec ScaledFont(TFontSpec spec, const ScreenMap& map);
 
 // A TColor as GDI wants it: system colours resolved, RGB passed as is.
 COLORREF ResolveColor(TColor color);
 
 // Draws onto a DC (the back buffer of a paint), each of the program's pixels a square of
-// `factor` of the DC's.
+// the map's factor of the DC's.
 class GdiCanvas final : public Canvas {
  public:
-  GdiCanvas(HDC dc, int factor) : dc_(dc), factor_(factor) {}
+  GdiCanvas(HDC dc, const ScreenMap& map) : dc_(dc), map_(map) {}
   void FillRect(const TRect& r, TColor color) override;
   void DrawBitmap(std::int32_t x, std::int32_t y, const DibImage& image) override;
   void DrawString(std::int32_t x, std::int32_t y, std::string_view text, const TFontSpec& font,
@@ -36,9 +37,7 @@ class GdiCanvas final : public Canvas {
   void ClipRect(const TRect& r) override;
 
  private:
-  TRect Scaled(const TRect& r) const;
-
   HDC dc_;
-  int factor_;
+  const ScreenMap& map_;
   std::vector<std::uint32_t> bits_;  // reused between bitmaps
 };

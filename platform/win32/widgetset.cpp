@@ -75,7 +75,7 @@ constexpr ButtonMessage kButtonMessages[] = {
 };
 
 // Paints into a back buffer the size of the client area, then copies it in one go.
-void Paint(HWND wnd, WindowEvents& events, int factor) {
+void Paint(HWND wnd, WindowEvents& events, const ScreenMap& map) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
   RECT client;
@@ -85,7 +85,7 @@ void Paint(HWND wnd, WindowEvents& events, int factor) {
     HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
     HGDIOBJ old = SelectObject(buffer, bitmap);
     {
-      GdiCanvas canvas(buffer, factor);
+      GdiCanvas canvas(buffer, map);
       events.WsPaint(canvas);
     }
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
@@ -159,7 +159,7 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       events->WsMouseMove(Shift(wParam, false), x, y);
       return 0;
     case WM_PAINT:
-      Paint(wnd, *events, map.Factor());
+      Paint(wnd, *events, map);
       return 0;
     case WM_DPICHANGED:
       // Moved to a monitor of another DPI, it keeps the factor it was started with, as the
@@ -333,7 +333,7 @@ void Win32Widgetset::SetWindowRgn(WindowHandle wnd, RegionHandle rgn, bool redra
 TSize Win32Widgetset::MeasureText(std::string_view text, const TFontSpec& font) {
   static HDC screen = CreateCompatibleDC(nullptr);
   const ScreenMap& map = Screen();
-  SelectObject(screen, Fonts().Get(ScaledFont(font, map.Factor())));
+  SelectObject(screen, Fonts().Get(ScaledFont(font, map)));
   SIZE size{};
   GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
   // Measured as it will be drawn, and enough room for it.
