@@ -205,6 +205,22 @@ class Look:
         probe.destroy()
         self.d.sync()
 
+    def windows_made_during(self, action):
+        """Runs `action`: its result, and the top-level windows created meanwhile."""
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.d.sync()
+        while self.d.pending_events():
+            self.d.next_event()
+        result = action()
+        self.d.sync()
+        created = []
+        while self.d.pending_events():
+            e = self.d.next_event()
+            if e.type == X.CreateNotify:
+                created.append(e.window.id)
+        self.root.change_attributes(event_mask=0)
+        return result, created
+
     def shown_top_levels(self):
         return {c.id for c in self.root.query_tree().children if self.viewable(c)}
 

@@ -10,7 +10,6 @@ import subprocess
 import sys
 import tempfile
 
-from Xlib import X
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from blackbox_lib import Checks, desktop_env, running  # noqa: E402
@@ -35,19 +34,8 @@ TABLE = [
 
 def created_windows(args, env):
     """Runs the program to its end: its result, and the top-level windows made meanwhile."""
-    look.root.change_attributes(event_mask=X.SubstructureNotifyMask)
-    look.d.sync()
-    while look.d.pending_events():
-        look.d.next_event()
-    done = subprocess.run([flonkie, *args], env=env, capture_output=True, text=True, timeout=30)
-    look.d.sync()
-    created = []
-    while look.d.pending_events():
-        e = look.d.next_event()
-        if e.type == X.CreateNotify:
-            created.append(e.window.id)
-    look.root.change_attributes(event_mask=0)
-    return done, created
+    return look.windows_made_during(lambda: subprocess.run(
+        [flonkie, *args], env=env, capture_output=True, text=True, timeout=30))
 
 
 def main():

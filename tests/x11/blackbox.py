@@ -508,19 +508,7 @@ def main():
             check_destroyed_by_another_program(w, first, speed, env)
 
             # A second start, watched for any window it makes.
-            look.root.change_attributes(event_mask=X.SubstructureNotifyMask)
-            look.d.sync()
-            while look.d.pending_events():
-                look.d.next_event()
-            second = start(env)
-            code = exit_code(second, 20)
-            look.d.sync()
-            created = []
-            while look.d.pending_events():
-                e = look.d.next_event()
-                if e.type == X.CreateNotify:
-                    created.append(e.window.id)
-            look.root.change_attributes(event_mask=0)
+            code, created = look.windows_made_during(lambda: exit_code(start(env), 20))
             check("a second start exits with code 1", code == 1, f"exit {code}")
             check("a second start makes no window", not created, f"{created}")
 
